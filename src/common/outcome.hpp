@@ -17,7 +17,7 @@ struct Nothing {};
 template <typename T>
 class Outcome {
  public:
-  Outcome(T value) : state_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  Outcome(T value) : state_(std::move(value)) {}            // NOLINT(google-explicit-constructor)
   Outcome(Failure failure) : state_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
 
   static Outcome failure(std::string message) { return Outcome(Failure{std::move(message)}); }

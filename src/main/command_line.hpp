@@ -10,11 +10,11 @@ namespace rackward {
 struct CommandLine {
   enum class Mode { window, version, invoke, usage_error };
   Mode mode = Mode::window;
-  std::string command;                       // invoke: the command name
-  std::optional<std::string> arguments;      // invoke: the JSON text, when given
-  std::string data_dir;                      // window: --data-dir DIR
-  bool automation = false;                   // window: --automation
-  std::string error;                         // usage_error: what was wrong
+  std::string command;                   // invoke: the command name
+  std::optional<std::string> arguments;  // invoke: the JSON text, when given
+  std::string data_dir;                  // window: --data-dir DIR
+  bool automation = false;               // window: --automation
+  std::string error;                     // usage_error: what was wrong
 };
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments);

@@ -61,12 +61,15 @@ constexpr std::array<CommandEntry, 6> commands{{
      }},
     {"refresh_vendor_alias_cache",
      [](ArgumentReader&, CommandContext& context) {
-       return answer(refresh_vendor_alias_cache(VendorAliasRefreshSettings{context.services.site_url}, context.progress));
+       return answer(
+           refresh_vendor_alias_cache(VendorAliasRefreshSettings{context.services.site_url}, context.progress));
      }},
 }};
 
 }  // namespace
 
-std::span<const CommandEntry> command_table() { return commands; }
+std::span<const CommandEntry> command_table() {
+  return commands;
+}
 
 }  // namespace rackward

@@ -44,7 +44,9 @@ int run_window(rackward::CommandContext& context, const rackward::CommandLine& l
   options.automation = line.automation;
   options.app_version = application_version;
   options.site_url = context.services.site_url;
-  options.serve_asset = [](const std::string& path) { return rackward::serve_asset(rackward::embedded_assets(), path); };
+  options.serve_asset = [](const std::string& path) {
+    return rackward::serve_asset(rackward::embedded_assets(), path);
+  };
   options.invoke = [&context](const std::string& command, const std::string& arguments_json) {
     // The window's view of a call is one settled promise: a rejection before the command runs
     // reaches the page as an error string just like a command's own failure.

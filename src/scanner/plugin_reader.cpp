@@ -1,9 +1,9 @@
 // The plug-in record of one bundle: metadata, cleaned name, evidence, vendor resolution.
 #include "scanner/plugin_reader.hpp"
 
+#include "common/unicode_text.hpp"
 #include "scanner/bundle_metadata.hpp"
 #include "scanner/plugin_name_cleaning.hpp"
-#include "common/unicode_text.hpp"
 #include "scanner/vendor_evidence.hpp"
 #include "vendors/vendor_matching.hpp"
 

@@ -18,7 +18,9 @@ std::string folder_text(std::string_view path) {
 
 }  // namespace
 
-std::string normalize_path_for_compare(std::string_view path) { return to_lower_text(folder_text(path)); }
+std::string normalize_path_for_compare(std::string_view path) {
+  return to_lower_text(folder_text(path));
+}
 
 std::vector<std::string> normalized_unique_paths(const std::vector<std::string>& paths) {
   std::vector<std::string> forms;

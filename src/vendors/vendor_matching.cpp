@@ -2,8 +2,8 @@
 // all of its evidence.
 #include "vendors/vendor_matching.hpp"
 
-#include "scanner/plugin_name_cleaning.hpp"
 #include "common/unicode_text.hpp"
+#include "scanner/plugin_name_cleaning.hpp"
 #include "vendors/matching_text.hpp"
 
 namespace rackward {

@@ -83,12 +83,11 @@ int write_folder(const std::filesystem::path& root, const QualifiedName& name, s
   out << "  static const EmbeddedAsset assets[] = {\n";
   for (std::size_t index = 0; index < files.size(); ++index) {
     const auto relative = "/" + files[index].lexically_relative(root).generic_string();
-    out << "    {\"" << escape_path(relative) << "\", {asset_" << index << ", sizeof(asset_" << index
-        << ") - 1}, " << std::filesystem::file_size(files[index]) << "u},\n";
+    out << "    {\"" << escape_path(relative) << "\", {asset_" << index << ", sizeof(asset_" << index << ") - 1}, "
+        << std::filesystem::file_size(files[index]) << "u},\n";
   }
   if (files.empty()) out << "    {\"\", {}, 0u},\n";
-  out << "  };\n  return {assets, " << files.size() << "u};\n}\n}  // namespace "
-      << name.namespace_name << "\n";
+  out << "  };\n  return {assets, " << files.size() << "u};\n}\n}  // namespace " << name.namespace_name << "\n";
   return 0;
 }
 

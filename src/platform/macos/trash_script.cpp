@@ -69,8 +69,7 @@ Outcome<std::string> trash_folder_from_home(const char* home) {
   constexpr std::string_view prefix = "Could not find the Trash folder: ";
   if (home == nullptr || *home == '\0') return Outcome<std::string>::failure(std::string(prefix) + "HOME is not set.");
   const std::string_view text(home);
-  if (!is_utf8_text(text))
-    return Outcome<std::string>::failure(std::string(prefix) + "HOME is not valid UTF-8 text.");
+  if (!is_utf8_text(text)) return Outcome<std::string>::failure(std::string(prefix) + "HOME is not valid UTF-8 text.");
   if (text.front() != '/') {
     return Outcome<std::string>::failure(std::string(prefix) + "HOME is not an absolute path: " + std::string(text));
   }

@@ -1,9 +1,9 @@
 // UTF-8 checks used on file names, HOME, scutil's output and osascript's error text.
-#include "common/unicode_text.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "common/unicode_text.hpp"
 
 namespace rackward {
 namespace {

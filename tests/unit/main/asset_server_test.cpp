@@ -1,11 +1,11 @@
 // Asset lookup with its fallbacks, media types, and inflation of the embedded bytes.
+#include "main/asset_server.hpp"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <string>
 #include <vector>
-
-#include "main/asset_server.hpp"
 
 namespace rackward {
 namespace {

@@ -1,7 +1,7 @@
 // Reading the process arguments.
-#include <gtest/gtest.h>
-
 #include "main/command_line.hpp"
+
+#include <gtest/gtest.h>
 
 namespace rackward {
 namespace {

@@ -1,12 +1,13 @@
 // The dispatcher's argument checks: every rejection names the argument and the command, and
 // comes before any command code runs.
+#include "main/dispatcher.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "main/dispatcher.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
 namespace rackward {

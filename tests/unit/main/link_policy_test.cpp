@@ -1,10 +1,10 @@
 // Which links the page may open in the default application.
+#include "main/link_policy.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "main/link_policy.hpp"
 
 namespace rackward {
 namespace {

@@ -134,8 +134,8 @@ TEST_F(ScanCommandTest, an_extra_folder_is_walked_once_in_the_spelling_first_giv
   fs::create_directories(tree() / "Echo.clap");
   std::string shouted = tree().string();
   for (auto& character : shouted) character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
-  const auto arguments = R"({"options":{"includePaths":[" )" + tree().string() + R"(// ", ")" + shouted +
-                         R"(", ")" + tree().string() + R"(", " "]}})";
+  const auto arguments = R"({"options":{"includePaths":[" )" + tree().string() + R"(// ", ")" + shouted + R"(", ")" +
+                         tree().string() + R"(", " "]}})";
 
   const auto result = invoke(arguments);
   ASSERT_EQ(result.status, 0) << result.err;
