@@ -35,9 +35,11 @@ test-e2e: build
 format: bootstrap
 	@find src tests tools bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 	@cd ui && npx biome format --write .
+	@cd tools/cloud && ../../ui/node_modules/.bin/biome format --write .
 
 lint: bootstrap
 	@cd ui && npx biome check .
+	@cd tools/cloud && ../../ui/node_modules/.bin/biome check .
 	@find src tests tools bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format --dry-run --Werror
 
 bench: bootstrap

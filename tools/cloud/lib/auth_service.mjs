@@ -3,7 +3,7 @@
 // user's own record, and sign-out. Answers carry the codes and statuses the client branches on.
 import { createHash, randomBytes } from "node:crypto";
 import { HttpError, readJsonBody, sendEmpty, sendJson } from "./http_exchange.mjs";
-import { TokenError, signToken, verifyToken } from "./json_web_token.mjs";
+import { signToken, TokenError, verifyToken } from "./json_web_token.mjs";
 import { hashPassword, passwordMatches } from "./passwords.mjs";
 
 const minimumPasswordLength = 6;
@@ -45,12 +45,21 @@ function checkNewPassword(password) {
     throw authError(422, "validation_failed", "Password is required");
   }
   if ([...password].length < minimumPasswordLength) {
-    throw authError(422, "weak_password", `Password should be at least ${minimumPasswordLength} characters.`, {
-      weak_password: { reasons: ["length"] },
-    });
+    throw authError(
+      422,
+      "weak_password",
+      `Password should be at least ${minimumPasswordLength} characters.`,
+      {
+        weak_password: { reasons: ["length"] },
+      },
+    );
   }
   if (Buffer.byteLength(password) > maximumPasswordLength) {
-    throw authError(422, "validation_failed", `Password cannot be longer than ${maximumPasswordLength} characters`);
+    throw authError(
+      422,
+      "validation_failed",
+      `Password cannot be longer than ${maximumPasswordLength} characters`,
+    );
   }
 }
 
@@ -92,7 +101,16 @@ export function userRecord(row) {
   };
 }
 
-export function createAuthService({ pool, jwtSecret, publicUrl, confirmEmail, outbox, siteUrl, redirectUrls, accessTokenSeconds }) {
+export function createAuthService({
+  pool,
+  jwtSecret,
+  publicUrl,
+  confirmEmail,
+  outbox,
+  siteUrl,
+  redirectUrls,
+  accessTokenSeconds,
+}) {
   async function transaction(work) {
     const client = await pool.connect();
     try {
@@ -148,10 +166,17 @@ export function createAuthService({ pool, jwtSecret, publicUrl, confirmEmail, ou
   }
 
   async function startSession(client, userId, method) {
-    const user = (await client.query("update auth.users set last_sign_in_at = now() where id = $1 returning *", [userId])).rows[0];
-    const session = (await client.query("insert into auth.sessions (user_id) values ($1) returning id", [userId])).rows[0];
+    const user = (
+      await client.query("update auth.users set last_sign_in_at = now() where id = $1 returning *", [userId])
+    ).rows[0];
+    const session = (
+      await client.query("insert into auth.sessions (user_id) values ($1) returning id", [userId])
+    ).rows[0];
     const refreshToken = newToken();
-    await client.query("insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)", [digest(refreshToken), session.id]);
+    await client.query("insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)", [
+      digest(refreshToken),
+      session.id,
+    ]);
     return sessionBody(user, session.id, refreshToken, method);
   }
 
@@ -191,7 +216,8 @@ export function createAuthService({ pool, jwtSecret, publicUrl, confirmEmail, ou
     const passwordHash = await hashPassword(body.password);
     const redirectTo = allowedRedirect(url.searchParams.get("redirect_to"));
     return transaction(async (client) => {
-      const existing = (await client.query("select * from auth.users where email = $1 for update", [email])).rows[0];
+      const existing = (await client.query("select * from auth.users where email = $1 for update", [email]))
+        .rows[0];
       if (existing?.email_confirmed_at || (existing && !confirmEmail)) {
         throw authError(422, "user_already_exists", "User already registered");
       }
@@ -264,7 +290,10 @@ export function createAuthService({ pool, jwtSecret, publicUrl, confirmEmail, ou
       await client.query("update auth.refresh_tokens set revoked = true where id = $1", [found.id]);
       await client.query("update auth.sessions set refreshed_at = now() where id = $1", [found.session_id]);
       const refreshToken = newToken();
-      await client.query("insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)", [digest(refreshToken), found.session_id]);
+      await client.query("insert into auth.refresh_tokens (token_hash, session_id) values ($1, $2)", [
+        digest(refreshToken),
+        found.session_id,
+      ]);
       const user = (await client.query("select * from auth.users where id = $1", [found.user_id])).rows[0];
       return { session: sessionBody(user, found.session_id, refreshToken, "password") };
     });
@@ -307,7 +336,11 @@ export function createAuthService({ pool, jwtSecret, publicUrl, confirmEmail, ou
       );
       return result.rows[0] ?? null;
     }
-    throw authError(400, "validation_failed", "Verify requires a verification type of signup, email or recovery");
+    throw authError(
+      400,
+      "validation_failed",
+      "Verify requires a verification type of signup, email or recovery",
+    );
   }
 
   async function verifyLink(type, token) {
@@ -337,7 +370,11 @@ export function createAuthService({ pool, jwtSecret, publicUrl, confirmEmail, ou
             token_type: "bearer",
             type,
           }
-        : { error: "access_denied", error_code: "otp_expired", error_description: "Email link is invalid or has expired" },
+        : {
+            error: "access_denied",
+            error_code: "otp_expired",
+            error_description: "Email link is invalid or has expired",
+          },
     );
     target.hash = fragment.toString();
     sendEmpty(response, 303, { Location: target.href, "Cache-Control": "no-store" });
@@ -363,7 +400,11 @@ export function createAuthService({ pool, jwtSecret, publicUrl, confirmEmail, ou
       if (error instanceof TokenError) throw authError(403, "bad_jwt", error.message);
       throw error;
     }
-    if (claims.role !== "authenticated" || typeof claims.sub !== "string" || typeof claims.session_id !== "string") {
+    if (
+      claims.role !== "authenticated" ||
+      typeof claims.sub !== "string" ||
+      typeof claims.session_id !== "string"
+    ) {
       throw authError(403, "bad_jwt", "invalid JWT: the token is not a signed-in user's");
     }
     const user = (
@@ -372,7 +413,8 @@ export function createAuthService({ pool, jwtSecret, publicUrl, confirmEmail, ou
         [claims.sub, claims.session_id],
       )
     ).rows[0];
-    if (!user) throw authError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+    if (!user)
+      throw authError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
     return { claims, user };
   }
 
@@ -406,7 +448,10 @@ export function createAuthService({ pool, jwtSecret, publicUrl, confirmEmail, ou
     if (scope === "local") {
       await pool.query("delete from auth.sessions where id = $1", [claims.session_id]);
     } else if (scope === "others") {
-      await pool.query("delete from auth.sessions where user_id = $1 and id <> $2", [claims.sub, claims.session_id]);
+      await pool.query("delete from auth.sessions where user_id = $1 and id <> $2", [
+        claims.sub,
+        claims.session_id,
+      ]);
     } else {
       await pool.query("delete from auth.sessions where user_id = $1", [claims.sub]);
     }
@@ -424,25 +469,35 @@ export function createAuthService({ pool, jwtSecret, publicUrl, confirmEmail, ou
       return body;
     };
     if (route === "verify" && method === "GET") return followLink(response, url);
-    if (route === "signup" && method === "POST") return sendJson(response, 200, await signUp(await bodyObject(), url));
+    if (route === "signup" && method === "POST")
+      return sendJson(response, 200, await signUp(await bodyObject(), url));
     if (route === "token" && method === "POST") {
       const grant = url.searchParams.get("grant_type");
       if (grant === "password") return sendJson(response, 200, await passwordGrant(await bodyObject()));
       if (grant === "refresh_token") return sendJson(response, 200, await refreshGrant(await bodyObject()));
       throw authError(400, "validation_failed", "Unsupported grant type");
     }
-    if (route === "recover" && method === "POST") return sendJson(response, 200, await recover(await bodyObject(), url));
-    if (route === "verify" && method === "POST") return sendJson(response, 200, await verifyPost(await bodyObject()));
-    if (route === "user" && method === "GET") return sendJson(response, 200, userRecord((await signedInCaller(request)).user));
-    if (route === "user" && method === "PUT") return sendJson(response, 200, await updateUser(request, await bodyObject()));
+    if (route === "recover" && method === "POST")
+      return sendJson(response, 200, await recover(await bodyObject(), url));
+    if (route === "verify" && method === "POST")
+      return sendJson(response, 200, await verifyPost(await bodyObject()));
+    if (route === "user" && method === "GET")
+      return sendJson(response, 200, userRecord((await signedInCaller(request)).user));
+    if (route === "user" && method === "PUT")
+      return sendJson(response, 200, await updateUser(request, await bodyObject()));
     if (route === "logout" && method === "POST") {
       await logout(request, url);
       return sendEmpty(response, 204);
     }
     if (route === "settings" && method === "GET") {
-      return sendJson(response, 200, { external: { email: true }, disable_signup: false, mailer_autoconfirm: !confirmEmail });
+      return sendJson(response, 200, {
+        external: { email: true },
+        disable_signup: false,
+        mailer_autoconfirm: !confirmEmail,
+      });
     }
-    if (route === "health" && method === "GET") return sendJson(response, 200, { name: "rackward-cloud-stand-in" });
+    if (route === "health" && method === "GET")
+      return sendJson(response, 200, { name: "rackward-cloud-stand-in" });
     throw authError(404, "not_found", "Not found");
   };
 }

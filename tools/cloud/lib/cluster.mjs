@@ -2,7 +2,16 @@
 // the hosted platform's roles and auth schema and then the project's migrations applied.
 import { execFileSync, spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { chownSync, existsSync, mkdtempSync, openSync, closeSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import {
+  chownSync,
+  closeSync,
+  existsSync,
+  mkdtempSync,
+  openSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -89,7 +98,8 @@ async function waitUntilReady(connection, server, logFile) {
       return;
     } catch (error) {
       await client.end().catch(() => {});
-      if (Date.now() > deadline) throw new Error(`PostgreSQL did not start: ${error.message}\n${logTail(logFile)}`);
+      if (Date.now() > deadline)
+        throw new Error(`PostgreSQL did not start: ${error.message}\n${logTail(logFile)}`);
     }
     await sleep(100);
   }
@@ -150,22 +160,63 @@ export async function startCluster({ migrations = migrationFiles() } = {}) {
   try {
     if (account.uid !== undefined) chownSync(folder, account.uid, account.gid);
     const environment = { ...process.env, LC_ALL: "C", HOME: folder };
-    runAs(account, join(binaries, "initdb"), [
-      "--pgdata", dataFolder, "--username", "postgres", "--encoding", "UTF8", "--locale", "C",
-      "--auth-local", "trust", "--auth-host", "scram-sha-256", "--no-sync", "--no-instructions",
-    ], { env: environment });
+    runAs(
+      account,
+      join(binaries, "initdb"),
+      [
+        "--pgdata",
+        dataFolder,
+        "--username",
+        "postgres",
+        "--encoding",
+        "UTF8",
+        "--locale",
+        "C",
+        "--auth-local",
+        "trust",
+        "--auth-host",
+        "scram-sha-256",
+        "--no-sync",
+        "--no-instructions",
+      ],
+      { env: environment },
+    );
 
     let port = 0;
     for (let attempt = 0; attempt < 5 && !server; attempt += 1) {
       port = await freePort();
       const log = openSync(logFile, "a");
       if (account.uid !== undefined) chownSync(logFile, account.uid, account.gid);
-      const candidate = spawn(join(binaries, "postgres"), [
-        "-D", dataFolder, "-h", "127.0.0.1", "-p", String(port), "-k", folder,
-        "-c", "fsync=off", "-c", "synchronous_commit=off", "-c", "full_page_writes=off",
-        "-c", "shared_buffers=32MB", "-c", "max_connections=40", "-c", "timezone=UTC",
-        "-c", "log_min_messages=warning", "-c", "statement_timeout=30s",
-      ], { ...account, env: environment, stdio: ["ignore", log, log] });
+      const candidate = spawn(
+        join(binaries, "postgres"),
+        [
+          "-D",
+          dataFolder,
+          "-h",
+          "127.0.0.1",
+          "-p",
+          String(port),
+          "-k",
+          folder,
+          "-c",
+          "fsync=off",
+          "-c",
+          "synchronous_commit=off",
+          "-c",
+          "full_page_writes=off",
+          "-c",
+          "shared_buffers=32MB",
+          "-c",
+          "max_connections=40",
+          "-c",
+          "timezone=UTC",
+          "-c",
+          "log_min_messages=warning",
+          "-c",
+          "statement_timeout=30s",
+        ],
+        { ...account, env: environment, stdio: ["ignore", log, log] },
+      );
       closeSync(log);
       const superuser = { host: folder, port, user: "postgres", database: "postgres" };
       try {

@@ -4,7 +4,7 @@ import { randomBytes } from "node:crypto";
 import { createServer } from "node:http";
 import pg from "pg";
 import { createAuthService } from "./auth_service.mjs";
-import { HttpError, corsHeaders, sendEmpty, sendJson } from "./http_exchange.mjs";
+import { corsHeaders, HttpError, sendEmpty, sendJson } from "./http_exchange.mjs";
 import { Outbox } from "./outbox.mjs";
 import { serveTableRequest } from "./rest_service.mjs";
 
@@ -21,10 +21,16 @@ export function makePublishableKey() {
 function checkApiKey(request, url, publishableKey) {
   const given = request.headers.apikey ?? url.searchParams.get("apikey");
   if (typeof given !== "string" || given === "") {
-    throw new HttpError(401, { message: "No API key found in request", hint: "No `apikey` request header or url param was found." });
+    throw new HttpError(401, {
+      message: "No API key found in request",
+      hint: "No `apikey` request header or url param was found.",
+    });
   }
   if (given !== publishableKey) {
-    throw new HttpError(401, { message: "Invalid API key", hint: "Double check your Supabase `anon` or `service_role` API key." });
+    throw new HttpError(401, {
+      message: "Invalid API key",
+      hint: "Double check your Supabase `anon` or `service_role` API key.",
+    });
   }
 }
 
@@ -83,7 +89,14 @@ export async function startGateway({
     }
     const table = /^\/rest\/v1\/([^/]+)$/.exec(path);
     if (table) {
-      await serveTableRequest(request, response, { table: table[1], url, pool: restPool, publishableKey, jwtSecret, bodyLimit });
+      await serveTableRequest(request, response, {
+        table: table[1],
+        url,
+        pool: restPool,
+        publishableKey,
+        jwtSecret,
+        bodyLimit,
+      });
       return;
     }
     if (path === "/outbox" && request.method === "GET") {
@@ -112,8 +125,13 @@ export async function startGateway({
         sendJson(response, error.status, error.body, error.headers);
         return;
       }
-      log(`request failed: ${request.method} ${new URL(request.url, "http://127.0.0.1").pathname}: ${error?.message ?? error}`);
-      sendJson(response, 500, { code: "unexpected_failure", message: "The stand-in could not answer the request" });
+      log(
+        `request failed: ${request.method} ${new URL(request.url, "http://127.0.0.1").pathname}: ${error?.message ?? error}`,
+      );
+      sendJson(response, 500, {
+        code: "unexpected_failure",
+        message: "The stand-in could not answer the request",
+      });
     }
   });
   server.requestTimeout = 120_000;

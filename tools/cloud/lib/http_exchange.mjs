@@ -41,7 +41,11 @@ export async function readJsonBody(request, limitBytes, fallback = {}) {
   try {
     return JSON.parse(body.toString("utf8"));
   } catch {
-    throw new HttpError(400, { code: "bad_json", error_code: "bad_json", msg: "Could not parse request body as JSON" });
+    throw new HttpError(400, {
+      code: "bad_json",
+      error_code: "bad_json",
+      msg: "Could not parse request body as JSON",
+    });
   }
 }
 

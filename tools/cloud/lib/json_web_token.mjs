@@ -17,7 +17,8 @@ export class TokenError extends Error {}
 /** Answers the claims of a token signed with the secret and not expired; otherwise throws TokenError. */
 export function verifyToken(token, secret, nowSeconds = Math.floor(Date.now() / 1000)) {
   const parts = typeof token === "string" && token.length <= 8192 ? token.split(".") : [];
-  if (parts.length !== 3) throw new TokenError("invalid JWT: unable to parse or verify signature, token is malformed");
+  if (parts.length !== 3)
+    throw new TokenError("invalid JWT: unable to parse or verify signature, token is malformed");
   let declared;
   let claims;
   try {
@@ -36,7 +37,9 @@ export function verifyToken(token, secret, nowSeconds = Math.floor(Date.now() / 
     throw new TokenError("invalid JWT: unable to parse or verify signature, claims are malformed");
   }
   if (typeof claims.exp !== "number" || claims.exp <= nowSeconds) {
-    throw new TokenError("invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired");
+    throw new TokenError(
+      "invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired",
+    );
   }
   return claims;
 }

@@ -11,7 +11,8 @@ function parseError(message, details = null) {
 }
 
 export function quoteName(name) {
-  if (!identifier.test(name)) throw parseError(`"${String(name).slice(0, 80)}" is not a column or table name`);
+  if (!identifier.test(name))
+    throw parseError(`"${String(name).slice(0, 80)}" is not a column or table name`);
   return `"${name}"`;
 }
 
@@ -40,7 +41,10 @@ function parseFilter(column, text) {
   if (operator === "is" && ["null", "true", "false"].includes(operand.toLowerCase())) {
     return { column: quoteName(column), operator, value: operand.toLowerCase() };
   }
-  throw parseError(`failed to parse filter (${text.slice(0, 80)})`, "The stand-in reads the eq, neq and is filters only");
+  throw parseError(
+    `failed to parse filter (${text.slice(0, 80)})`,
+    "The stand-in reads the eq, neq and is filters only",
+  );
 }
 
 function parseOrder(text) {
@@ -99,12 +103,16 @@ export function whereClause(filters, qualifier, firstParameter) {
 
 export function orderClause(order, qualifier) {
   if (order.length === 0) return "";
-  const terms = order.map((term) => `${qualifier}.${term.column} ${term.direction}${term.nulls ? ` ${term.nulls}` : ""}`);
+  const terms = order.map(
+    (term) => `${qualifier}.${term.column} ${term.direction}${term.nulls ? ` ${term.nulls}` : ""}`,
+  );
   return `order by ${terms.join(", ")}`;
 }
 
 export function returningList(select, qualifier) {
-  return select === null ? `${qualifier}.*` : select.map((name) => `${qualifier}.${quoteName(name)}`).join(", ");
+  return select === null
+    ? `${qualifier}.*`
+    : select.map((name) => `${qualifier}.${quoteName(name)}`).join(", ");
 }
 
 /** The Prefer header's settings, e.g. "return=representation,resolution=merge-duplicates". */

@@ -3,7 +3,14 @@
 // gateway adds no access rules of its own.
 import { HttpError, readJsonBody, sendEmpty, sendJson } from "./http_exchange.mjs";
 import { TokenError, verifyToken } from "./json_web_token.mjs";
-import { orderClause, parsePrefer, parseQuery, quoteName, returningList, whereClause } from "./rest_query.mjs";
+import {
+  orderClause,
+  parsePrefer,
+  parseQuery,
+  quoteName,
+  returningList,
+  whereClause,
+} from "./rest_query.mjs";
 
 const singleObject = "application/vnd.pgrst.object+json";
 
@@ -25,12 +32,22 @@ export function requestIdentity(request, { publishableKey, jwtSecret }) {
     const expired = /expired/.test(error.message);
     throw new HttpError(
       401,
-      { code: expired ? "PGRST303" : "PGRST301", details: null, hint: null, message: expired ? "JWT expired" : "JWT could not be verified" },
+      {
+        code: expired ? "PGRST303" : "PGRST301",
+        details: null,
+        hint: null,
+        message: expired ? "JWT expired" : "JWT could not be verified",
+      },
       { "WWW-Authenticate": 'Bearer error="invalid_token"' },
     );
   }
   if (claims.role !== "authenticated" && claims.role !== "anon") {
-    throw new HttpError(401, { code: "PGRST301", details: null, hint: null, message: "JWT role is not allowed" });
+    throw new HttpError(401, {
+      code: "PGRST301",
+      details: null,
+      hint: null,
+      message: "JWT role is not allowed",
+    });
   }
   return { role: claims.role, claims };
 }
@@ -75,7 +92,12 @@ async function inCallerTransaction(pool, identity, work) {
 function checkSchema(request) {
   const profile = request.headers["accept-profile"] ?? request.headers["content-profile"];
   if (profile !== undefined && profile !== "public") {
-    throw new HttpError(406, { code: "PGRST106", details: null, hint: null, message: "The schema must be one of the following: public" });
+    throw new HttpError(406, {
+      code: "PGRST106",
+      details: null,
+      hint: null,
+      message: "The schema must be one of the following: public",
+    });
   }
 }
 
@@ -93,7 +115,12 @@ function rowsOfBody(body) {
   const rows = Array.isArray(body) ? body : [body];
   for (const row of rows) {
     if (row === null || typeof row !== "object" || Array.isArray(row)) {
-      throw new HttpError(400, { code: "PGRST102", details: null, hint: null, message: "All object keys must match" });
+      throw new HttpError(400, {
+        code: "PGRST102",
+        details: null,
+        hint: null,
+        message: "All object keys must match",
+      });
     }
   }
   return rows;
@@ -130,7 +157,10 @@ async function readRows(client, table, query, prefer) {
   const rows = JSON.parse((await client.query(sql, where.values)).rows[0].body);
   let total = null;
   if (prefer.count === "exact") {
-    const counted = await client.query(`select count(*)::bigint as total from public.${table} as _target ${where.sql}`, where.values);
+    const counted = await client.query(
+      `select count(*)::bigint as total from public.${table} as _target ${where.sql}`,
+      where.values,
+    );
     total = Number(counted.rows[0].total);
   }
   return { rows, total };
@@ -140,10 +170,21 @@ async function insertRows(client, table, query, prefer, body) {
   const rows = rowsOfBody(body);
   if (rows.length === 0) return [];
   if (prefer.missing === "default") {
-    throw new HttpError(400, { code: "PGRST100", details: null, hint: null, message: "The stand-in does not take missing=default" });
+    throw new HttpError(400, {
+      code: "PGRST100",
+      details: null,
+      hint: null,
+      message: "The stand-in does not take missing=default",
+    });
   }
   const columns = query.columns ?? [...new Set(rows.flatMap((row) => Object.keys(row)))];
-  if (columns.length === 0) throw new HttpError(400, { code: "PGRST100", details: null, hint: null, message: "The rows name no column" });
+  if (columns.length === 0)
+    throw new HttpError(400, {
+      code: "PGRST100",
+      details: null,
+      hint: null,
+      message: "The rows name no column",
+    });
   const names = columns.map(quoteName).join(", ");
   let conflict = "";
   const resolution = prefer.resolution;
@@ -153,7 +194,9 @@ async function insertRows(client, table, query, prefer, body) {
     if (resolution === "ignore-duplicates") {
       conflict = `on conflict (${targetNames.join(", ")}) do nothing`;
     } else {
-      const updated = columns.filter((name) => !target.includes(name)).map((name) => `${quoteName(name)} = excluded.${quoteName(name)}`);
+      const updated = columns
+        .filter((name) => !target.includes(name))
+        .map((name) => `${quoteName(name)} = excluded.${quoteName(name)}`);
       conflict = updated.length
         ? `on conflict (${targetNames.join(", ")}) do update set ${updated.join(", ")}`
         : `on conflict (${targetNames.join(", ")}) do nothing`;
@@ -170,7 +213,12 @@ async function insertRows(client, table, query, prefer, body) {
 
 async function updateRows(client, table, query, body) {
   if (body === null || typeof body !== "object" || Array.isArray(body)) {
-    throw new HttpError(400, { code: "PGRST102", details: null, hint: null, message: "An update takes one JSON object" });
+    throw new HttpError(400, {
+      code: "PGRST102",
+      details: null,
+      hint: null,
+      message: "An update takes one JSON object",
+    });
   }
   const columns = Object.keys(body);
   if (columns.length === 0) return [];
@@ -195,7 +243,11 @@ async function deleteRows(client, table, query) {
 }
 
 /** Serves /rest/v1/<table>. */
-export async function serveTableRequest(request, response, { table: tableName, url, pool, publishableKey, jwtSecret, bodyLimit }) {
+export async function serveTableRequest(
+  request,
+  response,
+  { table: tableName, url, pool, publishableKey, jwtSecret, bodyLimit },
+) {
   checkSchema(request);
   const identity = requestIdentity(request, { publishableKey, jwtSecret });
   const table = quoteName(tableName);
@@ -204,9 +256,13 @@ export async function serveTableRequest(request, response, { table: tableName, u
   const representation = prefer.return === "representation";
   const method = request.method;
   if (method === "GET" || method === "HEAD") {
-    const { rows, total } = await inCallerTransaction(pool, identity, (client) => readRows(client, table, query, prefer));
+    const { rows, total } = await inCallerTransaction(pool, identity, (client) =>
+      readRows(client, table, query, prefer),
+    );
     if (method === "HEAD") {
-      sendEmpty(response, 200, { "Content-Range": rows.length ? `0-${rows.length - 1}/${total ?? "*"}` : `*/${total ?? 0}` });
+      sendEmpty(response, 200, {
+        "Content-Range": rows.length ? `0-${rows.length - 1}/${total ?? "*"}` : `*/${total ?? 0}`,
+      });
       return;
     }
     answerRows(request, response, { status: 200, rows, total, representation: true });
@@ -215,9 +271,16 @@ export async function serveTableRequest(request, response, { table: tableName, u
   if (method === "POST" || method === "PATCH") {
     const body = await readJsonBody(request, bodyLimit, null);
     const rows = await inCallerTransaction(pool, identity, (client) =>
-      method === "POST" ? insertRows(client, table, query, prefer, body) : updateRows(client, table, query, body),
+      method === "POST"
+        ? insertRows(client, table, query, prefer, body)
+        : updateRows(client, table, query, body),
     );
-    answerRows(request, response, { status: method === "POST" ? 201 : 200, rows, total: rows.length, representation });
+    answerRows(request, response, {
+      status: method === "POST" ? 201 : 200,
+      rows,
+      total: rows.length,
+      representation,
+    });
     return;
   }
   if (method === "DELETE") {
@@ -225,5 +288,10 @@ export async function serveTableRequest(request, response, { table: tableName, u
     answerRows(request, response, { status: 200, rows, total: rows.length, representation });
     return;
   }
-  throw new HttpError(405, { code: "PGRST117", details: null, hint: null, message: `Unsupported HTTP method: ${method}` });
+  throw new HttpError(405, {
+    code: "PGRST117",
+    details: null,
+    hint: null,
+    message: `Unsupported HTTP method: ${method}`,
+  });
 }

@@ -1,8 +1,8 @@
 // The stand-in's command line: starts the cluster and the gateway, prints the address and the
 // publishable key once both answer, and stops both on SIGTERM or Ctrl-C.
 import { parseArgs } from "node:util";
-import { startStandIn } from "./stand_in.mjs";
 import { applicationOrigin } from "./gateway.mjs";
+import { startStandIn } from "./stand_in.mjs";
 
 const usage = `Usage: tools/cloud/stand-in [options]
 
@@ -70,7 +70,9 @@ try {
     allowedOrigins: [applicationOrigin, ...options["allow-origin"]],
     log,
   });
-  const answer = await fetch(`${standIn.url}/auth/v1/health`, { headers: { apikey: standIn.publishableKey } });
+  const answer = await fetch(`${standIn.url}/auth/v1/health`, {
+    headers: { apikey: standIn.publishableKey },
+  });
   if (!answer.ok) throw new Error(`the gateway answered ${answer.status}`);
 } catch (error) {
   log(`could not start: ${error.message}`);
@@ -78,4 +80,6 @@ try {
 }
 if (stopping) await new Promise(() => {});
 process.stdout.write(`RACKWARD_CLOUD_URL=${standIn.url}\nRACKWARD_CLOUD_KEY=${standIn.publishableKey}\n`);
-log(`answering at ${standIn.url}${options["confirm-email"] ? " (new accounts confirm by mail)" : ""}; Ctrl-C stops it`);
+log(
+  `answering at ${standIn.url}${options["confirm-email"] ? " (new accounts confirm by mail)" : ""}; Ctrl-C stops it`,
+);
