@@ -35,11 +35,11 @@ test-e2e: build
 format: bootstrap
 	@find src tests tools bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 	@cd ui && npx biome format --write .
-	@cd tools/cloud && ../../ui/node_modules/.bin/biome format --write .
+	@for folder in tools/cloud tests/cloud; do (cd $$folder && $(CURDIR)/ui/node_modules/.bin/biome format --write .); done
 
 lint: bootstrap
 	@cd ui && npx biome check .
-	@cd tools/cloud && ../../ui/node_modules/.bin/biome check .
+	@for folder in tools/cloud tests/cloud; do (cd $$folder && $(CURDIR)/ui/node_modules/.bin/biome check .) || exit 1; done
 	@find src tests tools bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format --dry-run --Werror
 
 bench: bootstrap
