@@ -18,7 +18,7 @@ release:
 	@$(MAKE) --no-print-directory build PRESET=release
 
 run: release
-	@scripts/run_app build/release/rackward build/release/rackward-maker-site
+	@scripts/run_app build/release/rackward build/release/rackward-maker-site tools/cloud/stand-in
 
 test-ui: bootstrap
 	@cd ui && npx vitest run

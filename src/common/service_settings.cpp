@@ -23,6 +23,8 @@ ServiceSettings load_service_settings() {
       .site_url = without_trailing_slashes(environment_or("RACKWARD_SITE_URL", RACKWARD_DEFAULT_SITE_URL)),
       .assistant_key = environment_or("RACKWARD_ASSISTANT_KEY", RACKWARD_DEFAULT_ASSISTANT_KEY),
       .search_url = RACKWARD_DEFAULT_SEARCH_URL,
+      .cloud_url = without_trailing_slashes(environment_or("RACKWARD_CLOUD_URL", RACKWARD_DEFAULT_CLOUD_URL)),
+      .cloud_key = environment_or("RACKWARD_CLOUD_KEY", RACKWARD_DEFAULT_CLOUD_KEY),
   };
 }
 

@@ -44,6 +44,8 @@ int run_window(rackward::CommandContext& context, const rackward::CommandLine& l
   options.automation = line.automation;
   options.app_version = application_version;
   options.site_url = context.services.site_url;
+  options.cloud_url = context.services.cloud_url;
+  options.cloud_key = context.services.cloud_key;
   options.serve_asset = [](const std::string& path) {
     return rackward::serve_asset(rackward::embedded_assets(), path);
   };

@@ -29,7 +29,9 @@ struct WindowOptions {
   std::string data_dir;     // empty: the per-user default
   bool automation = false;  // let WebKitWebDriver drive the window
   std::string app_version;
-  std::string site_url;  // the maker's site, told to the page
+  std::string site_url;   // the maker's site, told to the page
+  std::string cloud_url;  // the cloud backend project's address, told to the page
+  std::string cloud_key;  // the cloud project's publishable key, told to the page
   std::function<std::optional<AssetResponse>(const std::string& path)> serve_asset;
   // Called on the shell's command thread, one call at a time in the order the page made them;
   // arguments_json is empty when the page sent no argument object.

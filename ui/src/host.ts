@@ -9,12 +9,19 @@ import type {
   ScanOptions,
 } from "./library/backend_records";
 
+/** The cloud backend project the page talks to; both texts are empty when the build has none. */
+export interface CloudBackend {
+  url: string;
+  publishableKey: string;
+}
+
 /** What the window's shell defines on `window` before the page's scripts run. */
 export interface NativeHost {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   appVersion(): Promise<string>;
   openUrl(url: string): Promise<void>;
   siteUrl(): Promise<string>;
+  cloudBackend(): Promise<CloudBackend>;
 }
 
 declare global {
@@ -76,4 +83,9 @@ export function openUrl(url: string): Promise<void> {
 /** The maker's web site base address, as the native side is configured. */
 export function siteUrl(): Promise<string> {
   return nativeHost().siteUrl();
+}
+
+/** The cloud backend's project address and publishable key, as the native side is configured. */
+export function cloudBackend(): Promise<CloudBackend> {
+  return nativeHost().cloudBackend();
 }

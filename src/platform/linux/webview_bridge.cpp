@@ -63,6 +63,10 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     case BridgeRequest::Service::site_url:
       shell.settle_call(call, {BridgeReply::Kind::result, json_text_of_string(shell.options.site_url)});
       break;
+    case BridgeRequest::Service::cloud_backend:
+      shell.settle_call(call, {BridgeReply::Kind::result,
+                               json_text_of_cloud_backend(shell.options.cloud_url, shell.options.cloud_key)});
+      break;
     case BridgeRequest::Service::open_url:
       open_link_for_page(shell, call, request.value().url);
       break;

@@ -39,6 +39,8 @@ Outcome<BridgeRequest> decode_bridge_request(std::string_view message_json) {
     request.service = BridgeRequest::Service::app_version;
   } else if (name == "siteUrl") {
     request.service = BridgeRequest::Service::site_url;
+  } else if (name == "cloudBackend") {
+    request.service = BridgeRequest::Service::cloud_backend;
   } else if (name == "openUrl") {
     auto url = string_member(message, "url", name);
     if (!url.ok()) return Failure{url.error()};
@@ -52,6 +54,11 @@ Outcome<BridgeRequest> decode_bridge_request(std::string_view message_json) {
 
 std::string json_text_of_string(std::string_view text) {
   return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string json_text_of_cloud_backend(std::string_view url, std::string_view publishable_key) {
+  const nlohmann::json settings{{"url", std::string(url)}, {"publishableKey", std::string(publishable_key)}};
+  return settings.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace rackward

@@ -10,7 +10,7 @@
 namespace rackward {
 
 struct BridgeRequest {
-  enum class Service { invoke, app_version, open_url, site_url };
+  enum class Service { invoke, app_version, open_url, site_url, cloud_backend };
   Service service = Service::invoke;
   std::string command;         // invoke: the command name
   std::string arguments_json;  // invoke: the argument object's JSON text; empty when none was sent
@@ -23,5 +23,8 @@ Outcome<BridgeRequest> decode_bridge_request(std::string_view message_json);
 
 // The JSON text of a string answer (the version, the site address).
 std::string json_text_of_string(std::string_view text);
+
+// The JSON text of the cloud backend's settings: {"url": ..., "publishableKey": ...}.
+std::string json_text_of_cloud_backend(std::string_view url, std::string_view publishable_key);
 
 }  // namespace rackward

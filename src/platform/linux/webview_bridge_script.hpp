@@ -20,6 +20,7 @@ inline constexpr const char* bridge_script = R"JS((() => {
     appVersion: () => call({ service: "appVersion" }),
     openUrl: (url) => call({ service: "openUrl", url: String(url) }).then(() => undefined),
     siteUrl: () => call({ service: "siteUrl" }),
+    cloudBackend: () => call({ service: "cloudBackend" }),
   });
   Object.defineProperty(window, "rackwardHost", { value: host, enumerable: true });
 })();)JS";

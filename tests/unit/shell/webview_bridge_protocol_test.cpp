@@ -34,6 +34,9 @@ TEST(WebviewBridgeProtocolTest, the_shell_services_are_recognised) {
   const auto site = decode_bridge_request(R"({"service":"siteUrl"})");
   ASSERT_TRUE(site.ok());
   EXPECT_EQ(site.value().service, BridgeRequest::Service::site_url);
+  const auto cloud = decode_bridge_request(R"({"service":"cloudBackend"})");
+  ASSERT_TRUE(cloud.ok());
+  EXPECT_EQ(cloud.value().service, BridgeRequest::Service::cloud_backend);
   const auto link = decode_bridge_request(R"({"service":"openUrl","url":"https://example.com/a?b=c"})");
   ASSERT_TRUE(link.ok());
   EXPECT_EQ(link.value().service, BridgeRequest::Service::open_url);
@@ -63,6 +66,12 @@ TEST(WebviewBridgeProtocolTest, malformed_messages_fail_with_a_text_naming_the_f
 TEST(WebviewBridgeProtocolTest, string_answers_are_quoted_and_escaped_json) {
   EXPECT_EQ(json_text_of_string("0.1.3"), R"("0.1.3")");
   EXPECT_EQ(json_text_of_string("say \"hi\"\n"), R"("say \"hi\"\n")");
+}
+
+TEST(WebviewBridgeProtocolTest, the_cloud_backend_answer_names_the_address_and_the_publishable_key) {
+  EXPECT_EQ(json_text_of_cloud_backend("http://127.0.0.1:54321", "sb_publishable_abc"),
+            R"({"publishableKey":"sb_publishable_abc","url":"http://127.0.0.1:54321"})");
+  EXPECT_EQ(json_text_of_cloud_backend("", ""), R"({"publishableKey":"","url":""})");
 }
 
 }  // namespace
