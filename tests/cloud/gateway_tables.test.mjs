@@ -146,6 +146,38 @@ describe("the tables on the gateway", () => {
     );
   });
 
+  test("the other filters, limits, single rows and deletes answer as the client expects", async () => {
+    const { client, userId } = await signedInClient(gateway, "filters@example.com");
+    const rows = [
+      noteRow(userId, "a", "first", "2026-04-01T00:00:00.000Z"),
+      noteRow(userId, "b", "", "2026-04-02T00:00:00.000Z", "2026-04-02T00:00:00.000Z"),
+      noteRow(userId, "c", "third", "2026-04-03T00:00:00.000Z"),
+    ];
+    assert.equal((await client.from("notes").upsert(rows, { onConflict: "user_id,note_key" })).error, null);
+    const keys = (answer) => answer.data.map((row) => row.note_key);
+    const live = await client.from("notes").select("note_key").is("deleted_at", null).order("note_key");
+    assert.deepEqual(keys(live), ["a", "c"]);
+    const others = await client
+      .from("notes")
+      .select("note_key")
+      .neq("note_key", "a")
+      .order("note_key", { ascending: false });
+    assert.deepEqual(keys(others), ["c", "b"]);
+    const page = await client
+      .from("notes")
+      .select("note_key", { count: "exact" })
+      .order("note_key")
+      .range(1, 1);
+    assert.deepEqual({ keys: keys(page), count: page.count }, { keys: ["b"], count: 3 });
+    const single = await client.from("notes").select("note").eq("note_key", "c").single();
+    assert.deepEqual({ data: single.data, error: single.error }, { data: { note: "third" }, error: null });
+    const none = await client.from("notes").select("note").eq("note_key", "missing").single();
+    assert.deepEqual({ status: none.status, code: none.error?.code }, { status: 406, code: "PGRST116" });
+    const removed = await client.from("notes").delete().eq("note_key", "a").select("note_key");
+    assert.deepEqual(keys(removed), ["a"]);
+    assert.deepEqual(keys(await client.from("notes").select("note_key").order("note_key")), ["b", "c"]);
+  });
+
   test("writing a row in another user's name is refused as row-level security with 403", async () => {
     const cases = [
       {

@@ -126,8 +126,13 @@ function rowsOfBody(body) {
   return rows;
 }
 
-function answerRows(request, response, { status, rows, total, representation }) {
-  const range = rows.length ? `0-${rows.length - 1}/${total ?? "*"}` : `*/${total ?? 0}`;
+/** The Content-Range of rows that start at `first` of `total` (unknown: null). */
+function contentRange(rows, first, total) {
+  return rows.length ? `${first}-${first + rows.length - 1}/${total ?? "*"}` : `*/${total ?? 0}`;
+}
+
+function answerRows(request, response, { status, rows, first = 0, total, representation }) {
+  const range = contentRange(rows, first, total);
   if (!representation) {
     sendEmpty(response, status === 200 ? 204 : status, { "Content-Range": range });
     return;
@@ -261,11 +266,17 @@ export async function serveTableRequest(
     );
     if (method === "HEAD") {
       sendEmpty(response, 200, {
-        "Content-Range": rows.length ? `0-${rows.length - 1}/${total ?? "*"}` : `*/${total ?? 0}`,
+        "Content-Range": contentRange(rows, query.offset ?? 0, total),
       });
       return;
     }
-    answerRows(request, response, { status: 200, rows, total, representation: true });
+    answerRows(request, response, {
+      status: 200,
+      rows,
+      first: query.offset ?? 0,
+      total,
+      representation: true,
+    });
     return;
   }
   if (method === "POST" || method === "PATCH") {
