@@ -24,6 +24,8 @@ export {
   nameKeysOf,
   type PlatformHints,
 } from "./installed";
+// Plan texts cut into plain text and links.
+export { linkifyText, type TextPiece } from "./linkify";
 // Links to outside services.
 export { faviconUrl, isWebAddress, planDownloadUrl, reinstallLink, webSearchUrl } from "./links";
 // The state kept in local storage.
@@ -96,6 +98,24 @@ export {
   serializeNote,
   vendorNoteKey,
 } from "./notes";
+// The Reinstall Wizard's plan cache.
+export {
+  loadPlanCache,
+  type PlanCacheEntry,
+  planCacheKey,
+  planCacheVersion,
+  readCachedPlan,
+  storeCachedPlan,
+} from "./plan_cache";
+// What the wizard reads from a rebuild plan.
+export {
+  planFlags,
+  planManagerName,
+  planMethodText,
+  planNotes,
+  planSteps,
+  planStoredDownloadUrl,
+} from "./rebuild_plan";
 // The scan history's records and the scan settings.
 export {
   type LibraryPlugin,
@@ -113,6 +133,26 @@ export {
   unknownPluginName,
   unknownVendor,
 } from "./records";
+// The Reinstall Wizard's state and transitions.
+export {
+  type AllWizard,
+  clearedPlan,
+  hasPlan,
+  isActiveWizardPlugin,
+  loadingPlan,
+  missingWizard,
+  noPlan,
+  type PlanState,
+  type SingleWizard,
+  selectWizardPlugin,
+  singleWizard,
+  toggleWizardVendor,
+  type WizardState,
+  type WizardStep,
+  withActivePlugin,
+} from "./reinstall_wizard";
+// The saved-info card of a plug-in's reinstall note.
+export { hiddenPassword, type SavedInfoRow, savedInfoRows } from "./saved_info";
 // Local storage.
 export {
   browserStorage,

@@ -49,6 +49,17 @@ export interface AppActions {
   cancelNotes(): void;
   saveNote(): Promise<void>;
   deleteNote(): Promise<void>;
+
+  openWizardForPlugin(plugin: LibraryPlugin): Promise<void>;
+  /** "Reinstall All": the plug-ins of the view that are not installed here. */
+  openWizardForMissing(): void;
+  selectWizardPlugin(plugin: LibraryPlugin): Promise<void>;
+  toggleWizardVendor(name: string): void;
+  closeWizard(): void;
+  downloadFromPlan(): Promise<void>;
+  /** Opens a link of a plan's steps or notes; a failure is only logged. */
+  openPlanLink(url: string): Promise<void>;
+  toggleSavedPassword(noteKey: string): void;
 }
 
 export type AppStore = AppState & AppActions;

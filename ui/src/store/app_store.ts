@@ -10,6 +10,7 @@ import { notesActions } from "./notes_actions";
 import { scanActions } from "./scan_actions";
 import { startupActions } from "./startup_actions";
 import { initialState } from "./state";
+import { wizardActions } from "./wizard_actions";
 
 export interface AppStoreOptions {
   env: AppEnvironment;
@@ -39,6 +40,7 @@ export function createAppStore(options: AppStoreOptions): AppStoreApi {
       ...scanActions(context),
       ...libraryActions(context),
       ...notesActions(context),
+      ...wizardActions(context),
     };
   });
 }

@@ -2,7 +2,7 @@
 import { useMemo } from "react";
 import type { LibraryPlugin, ScanRecord, VendorGroup } from "../library";
 import { groupByVendor, installedTest } from "../library";
-import { activeScanOf } from "./state";
+import { type AppState, activeScanOf } from "./state";
 import { useApp } from "./store_context";
 
 export interface LibraryView {
@@ -47,6 +47,15 @@ export function deriveLibraryView(
     missingCount: plugins.reduce((count, plugin) => (isInstalled(plugin) ? count : count + 1), 0),
     isInstalled,
   };
+}
+
+/** The library view of a state, worked out afresh; actions use it, screens use the hook below. */
+export function libraryViewOf(state: Pick<AppState, "history" | "activeScanId" | "searchText">): LibraryView {
+  const scan = activeScanOf(state);
+  const plugins = scan?.plugins ?? [];
+  const isInstalledHere = installedTest(state.history);
+  const installed = new Map(plugins.map((plugin) => [plugin, isInstalledHere(plugin)] as const));
+  return deriveLibraryView(scan, plugins.map(pluginSearchText), installed, state.searchText);
 }
 
 /**

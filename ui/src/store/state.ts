@@ -1,6 +1,14 @@
 // The shape of the window's state and its values before anything has loaded.
-import type { LibraryPlugin, MachineIdentity, ReinstallNote, ScanRecord, ScanSettings } from "../library";
-import { normalizeScanSettings } from "../library";
+import type {
+  LibraryPlugin,
+  MachineIdentity,
+  PlanState,
+  ReinstallNote,
+  ScanRecord,
+  ScanSettings,
+  WizardState,
+} from "../library";
+import { noPlan, normalizeScanSettings } from "../library";
 
 export interface UpdateNotice {
   version: string;
@@ -59,6 +67,11 @@ export interface AppState {
   pluginAwaitingTrash: LibraryPlugin | null;
   trashBusy: boolean;
   notesDialog: NotesDialogState | null;
+  /** The Reinstall Wizard; null while it is closed. */
+  wizard: WizardState | null;
+  wizardPlan: PlanState;
+  /** Note keys whose password the saved-info card shows, for as long as the window is open. */
+  shownPasswords: Record<string, boolean>;
 }
 
 export function initialState(siteUrl: string): AppState {
@@ -91,6 +104,9 @@ export function initialState(siteUrl: string): AppState {
     pluginAwaitingTrash: null,
     trashBusy: false,
     notesDialog: null,
+    wizard: null,
+    wizardPlan: noPlan,
+    shownPasswords: {},
   };
 }
 

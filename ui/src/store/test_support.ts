@@ -17,15 +17,21 @@ export interface TestStore {
 export const testTime = "2025-03-05T14:07:09.123Z";
 
 export function makeTestStore(
-  options: { stored?: Record<string, string>; cloud?: CloudPort; now?: () => Date } = {},
+  options: {
+    stored?: Record<string, string>;
+    cloud?: CloudPort;
+    now?: () => Date;
+    storage?: ReturnType<typeof memoryStorage>;
+    afterTwoFrames?: () => Promise<void>;
+  } = {},
 ): TestStore {
-  const storage = memoryStorage(options.stored ?? {});
+  const storage = options.storage ?? memoryStorage(options.stored ?? {});
   const logged: Array<[string, unknown]> = [];
   const fetch = vi.fn();
   const env: AppEnvironment = {
     storage,
     now: options.now ?? (() => new Date(testTime)),
-    afterTwoFrames: async () => undefined,
+    afterTwoFrames: options.afterTwoFrames ?? (async () => undefined),
     setTimeout: (callback, milliseconds) => setTimeout(callback, milliseconds),
     setInterval: (callback, milliseconds) => setInterval(callback, milliseconds),
     clearInterval: (handle) => clearInterval(handle as ReturnType<typeof setInterval>),

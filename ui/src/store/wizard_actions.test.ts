@@ -1,0 +1,267 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { getRebuildInstructions, openUrl } from "../host";
+import { currentPlatform, memoryStorage, planCacheKey } from "../library";
+import { makeTestStore, plugin, scan, storeWithHistory } from "./test_support";
+
+// Every bridge wrapper becomes a mock function that each test sets up.
+vi.mock("../host");
+
+const cacheKey = "rackward-rebuild-plan-cache";
+const proQ = plugin({
+  name: "Pro-Q 3",
+  vendor: "FabFilter",
+  versions: ["3.21", "3.20"],
+  formats: ["VST3", "AU"],
+  reinstallUrl: "https://www.fabfilter.com/download",
+  paths: [],
+});
+const room = plugin({ name: "ValhallaRoom", vendor: "Valhalla DSP", paths: [] });
+const plan = { rebuildMethod: "vendor_installer", steps: ["Sign in.", "Download."], downloadUrl: "https://x.example/dl" };
+
+/** A promise and the functions that settle it, for answers that arrive when the test says. */
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((settle, fail) => {
+    resolve = settle;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
+
+function cachedKeys(storage: { getItem(key: string): string | null }): string[] {
+  const text = storage.getItem(cacheKey);
+  return text ? Object.keys(JSON.parse(text).plans) : [];
+}
+
+beforeEach(() => {
+  vi.mocked(getRebuildInstructions).mockReset();
+  vi.mocked(openUrl).mockReset();
+});
+
+describe("the wizard for one plug-in", () => {
+  it("asks the assistant once and serves the second opening from the cache, after the loading panel is drawn", async () => {
+    vi.mocked(getRebuildInstructions).mockResolvedValue(plan);
+    const loadingWhenDrawn: boolean[] = [];
+    const test = makeTestStore({
+      afterTwoFrames: async () => {
+        loadingWhenDrawn.push(test.store.getState().wizardPlan.loading);
+      },
+    });
+    const { store, storage, logged } = test;
+
+    await store.getState().openWizardForPlugin(proQ);
+    expect(getRebuildInstructions).toHaveBeenCalledWith({
+      pluginName: "Pro-Q 3",
+      vendor: "FabFilter",
+      platform: currentPlatform(),
+      version: "3.21",
+      formats: ["VST3", "AU"],
+      savedUrl: "https://www.fabfilter.com/download",
+    });
+    expect(store.getState().wizard).toMatchObject({ mode: "single", title: "Pro-Q 3", subtitle: "FabFilter" });
+    expect(store.getState().wizardPlan).toMatchObject({ plan, loading: false, error: "" });
+    expect(store.getState().status).toBe("Rebuild plan ready for Pro-Q 3.");
+    expect(cachedKeys(storage)).toEqual([planCacheKey(proQ, "FabFilter", currentPlatform())]);
+
+    store.getState().closeWizard();
+    expect(store.getState().wizard).toBeNull();
+    await store.getState().openWizardForPlugin(proQ);
+    expect(getRebuildInstructions).toHaveBeenCalledTimes(1);
+    expect(store.getState().wizardPlan.plan).toEqual(plan);
+    expect(store.getState().status).toBe("Using saved rebuild plan for Pro-Q 3.");
+    expect(loadingWhenDrawn).toEqual([true, true]);
+    expect(logged.map(([label]) => label)).toContain("Rackward using cached rebuild plan:");
+  });
+
+  it("sends empty texts and lists for a plug-in that has nothing to say", async () => {
+    vi.mocked(getRebuildInstructions).mockResolvedValue(plan);
+    const { store } = makeTestStore();
+    await store.getState().openWizardForPlugin(plugin({ name: "Bare", paths: [] }));
+    expect(getRebuildInstructions).toHaveBeenCalledWith({
+      pluginName: "Bare",
+      vendor: "Unknown vendor",
+      platform: currentPlatform(),
+      version: "",
+      formats: [],
+      savedUrl: "",
+    });
+  });
+
+  it.each([
+    ["the backend's text", "Rebuild Assistant returned status 503 Service Unavailable: busy", "Rebuild Assistant returned status 503 Service Unavailable: busy"],
+    ["a failure without a text", new Error("bridge gone"), "Could not get rebuild instructions for this plugin."],
+  ])("shows %s when the call fails, and asks again next time", async (_, failure, text) => {
+    vi.mocked(getRebuildInstructions).mockRejectedValue(failure);
+    const { store, storage } = makeTestStore();
+    await store.getState().openWizardForPlugin(proQ);
+    expect(store.getState().wizardPlan).toMatchObject({ plan: null, loading: false, error: text });
+    expect(store.getState().status).toBe("Could not get rebuild instructions.");
+    expect(storage.getItem(cacheKey)).toBeNull();
+    store.getState().closeWizard();
+    await store.getState().openWizardForPlugin(proQ);
+    expect(getRebuildInstructions).toHaveBeenCalledTimes(2);
+  });
+
+  it("shows an answer that is no object but does not cache it", async () => {
+    vi.mocked(getRebuildInstructions).mockResolvedValue("just a text");
+    const { store, storage } = makeTestStore();
+    await store.getState().openWizardForPlugin(proQ);
+    expect(store.getState().wizardPlan.plan).toBe("just a text");
+    expect(storage.getItem(cacheKey)).toBeNull();
+    store.getState().closeWizard();
+    await store.getState().openWizardForPlugin(proQ);
+    expect(getRebuildInstructions).toHaveBeenCalledTimes(2);
+  });
+
+  it("treats a plan that the storage refuses as a failed call and keeps the plans stored before", async () => {
+    vi.mocked(getRebuildInstructions).mockResolvedValue(plan);
+    const before = JSON.stringify({ version: 4, plans: { "other::vendor::linux": { plan, cachedAt: "t0" } } });
+    const inner = memoryStorage({ [cacheKey]: before });
+    const full = {
+      ...inner,
+      setItem: (key: string, value: string) => {
+        if (key === cacheKey) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+        inner.setItem(key, value);
+      },
+    };
+    const { store } = makeTestStore({ storage: full });
+    await store.getState().openWizardForPlugin(proQ);
+    expect(store.getState().wizardPlan).toMatchObject({
+      plan: null,
+      loading: false,
+      error: "Could not get rebuild instructions for this plugin.",
+    });
+    expect(store.getState().status).toBe("Could not get rebuild instructions.");
+    expect(inner.getItem(cacheKey)).toBe(before);
+  });
+
+  it("asks again after a vendor edit, whose cache key differs", async () => {
+    vi.mocked(getRebuildInstructions).mockResolvedValue(plan);
+    const { store } = makeTestStore();
+    await store.getState().openWizardForPlugin(proQ);
+    store.getState().closeWizard();
+    await store.getState().openWizardForPlugin({ ...proQ, manualVendor: "Quiet Audio", vendor: "Quiet Audio" });
+    expect(getRebuildInstructions).toHaveBeenCalledTimes(2);
+    expect(vi.mocked(getRebuildInstructions).mock.calls[1]?.[0].vendor).toBe("Quiet Audio");
+  });
+
+  it("does not close while a plan loads", async () => {
+    const answer = deferred<unknown>();
+    vi.mocked(getRebuildInstructions).mockReturnValue(answer.promise);
+    const { store } = makeTestStore();
+    const opening = store.getState().openWizardForPlugin(proQ);
+    await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalled());
+    store.getState().closeWizard();
+    expect(store.getState().wizard?.mode).toBe("single");
+    answer.resolve(plan);
+    await opening;
+    store.getState().closeWizard();
+    expect(store.getState().wizard).toBeNull();
+    expect(store.getState().wizardPlan.plan).toBeNull();
+  });
+
+  it("downloads from the plan's link, or says that there is none", async () => {
+    vi.mocked(openUrl).mockResolvedValue(undefined);
+    vi.mocked(getRebuildInstructions).mockResolvedValueOnce({ ...plan, downloadUrl: "", download_url: "https://y.example" });
+    const { store } = makeTestStore();
+    await store.getState().openWizardForPlugin(proQ);
+    await store.getState().downloadFromPlan();
+    expect(openUrl).toHaveBeenCalledWith("https://y.example");
+
+    vi.mocked(getRebuildInstructions).mockResolvedValueOnce({ steps: [] });
+    store.getState().closeWizard();
+    await store.getState().openWizardForPlugin(room);
+    await store.getState().downloadFromPlan();
+    expect(openUrl).toHaveBeenCalledTimes(1);
+    expect(store.getState().wizardPlan.error).toBe("No official download link was returned for this plugin.");
+    expect(store.getState().wizardPlan.plan).toEqual({ steps: [] });
+  });
+});
+
+describe("the wizard for the missing plug-ins", () => {
+  const installed = plugin({ name: "Installed", vendor: "FabFilter" });
+  const library = scan("2025-01-01T00:00:00.000Z", [installed, proQ, room]);
+
+  it("opens on the missing plug-ins of the view, grouped by vendor, without asking for a plan", () => {
+    const { store } = storeWithHistory([library]);
+    store.getState().setSearchText("valhalla");
+    store.getState().openWizardForMissing();
+    const wizard = store.getState().wizard;
+    expect(wizard?.mode === "all" && wizard.missingPlugins).toEqual([room]);
+    expect(getRebuildInstructions).not.toHaveBeenCalled();
+  });
+
+  it("says so when nothing in view is missing", () => {
+    const { store } = storeWithHistory([library]);
+    store.getState().setSearchText("installed");
+    store.getState().openWizardForMissing();
+    expect(store.getState().wizard).toBeNull();
+    expect(store.getState().status).toBe("Everything in this view is already marked as installed.");
+  });
+
+  it("caches a late answer under its own plug-in but never shows it under another", async () => {
+    const first = deferred<unknown>();
+    const second = deferred<unknown>();
+    vi.mocked(getRebuildInstructions).mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
+    const { store, storage } = storeWithHistory([library]);
+    store.getState().openWizardForMissing();
+
+    const startFirst = store.getState().selectWizardPlugin(proQ);
+    await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalledTimes(1));
+    const startSecond = store.getState().selectWizardPlugin(room);
+    await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalledTimes(2));
+    first.resolve({ steps: ["For Pro-Q 3."] });
+    await startFirst;
+    expect(store.getState().wizardPlan).toMatchObject({ plan: null, loading: true });
+    expect(store.getState().status).toBe("Finding the best reinstall process for ValhallaRoom...");
+    expect(cachedKeys(storage)).toEqual([planCacheKey(proQ, "FabFilter", currentPlatform())]);
+
+    second.resolve({ steps: ["For ValhallaRoom."] });
+    await startSecond;
+    const wizard = store.getState().wizard;
+    expect(wizard?.mode === "all" && wizard.activePlugin).toBe(room);
+    expect(store.getState().wizardPlan).toMatchObject({ plan: { steps: ["For ValhallaRoom."] }, loading: false });
+  });
+
+  it("drops an answer that arrives after its plug-in was collapsed", async () => {
+    const answer = deferred<unknown>();
+    vi.mocked(getRebuildInstructions).mockReturnValueOnce(answer.promise);
+    const { store, storage } = storeWithHistory([library]);
+    store.getState().openWizardForMissing();
+    store.getState().toggleWizardVendor("FabFilter");
+    const start = store.getState().selectWizardPlugin(proQ);
+    await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalled());
+    store.getState().toggleWizardVendor("FabFilter");
+    answer.resolve(plan);
+    await start;
+    const wizard = store.getState().wizard;
+    expect(wizard?.mode === "all" && wizard.activePlugin).toBeNull();
+    expect(store.getState().wizardPlan.plan).toBeNull();
+    expect(cachedKeys(storage)).toHaveLength(1);
+  });
+
+  it("shows the answer of an active plug-in that stayed active while another group was toggled", async () => {
+    const answer = deferred<unknown>();
+    vi.mocked(getRebuildInstructions).mockReturnValueOnce(answer.promise);
+    const { store } = storeWithHistory([library]);
+    store.getState().openWizardForMissing();
+    const start = store.getState().selectWizardPlugin(proQ);
+    await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalled());
+    store.getState().toggleWizardVendor("Valhalla DSP");
+    expect(store.getState().wizardPlan.loading).toBe(false);
+    answer.resolve(plan);
+    await start;
+    expect(store.getState().wizardPlan.plan).toEqual(plan);
+  });
+});
+
+describe("the saved-info card's password", () => {
+  it("is shown and hidden per note key", () => {
+    const { store } = makeTestStore();
+    store.getState().toggleSavedPassword("plugin:fabfilter:proq3");
+    expect(store.getState().shownPasswords).toEqual({ "plugin:fabfilter:proq3": true });
+    store.getState().toggleSavedPassword("plugin:fabfilter:proq3");
+    expect(store.getState().shownPasswords).toEqual({});
+  });
+});
