@@ -72,5 +72,7 @@ export function storeCachedPlan(
 ): WriteOutcome {
   if (key === "" || typeof plan !== "object" || plan === null) return writeSucceeded;
   const plans = { ...loadPlanCache(storage), [key]: { plan, cachedAt } satisfies PlanCacheEntry };
-  return writeItems(storage, [[storageKeys.rebuildPlanCache, JSON.stringify({ version: planCacheVersion, plans })]]);
+  return writeItems(storage, [
+    [storageKeys.rebuildPlanCache, JSON.stringify({ version: planCacheVersion, plans })],
+  ]);
 }

@@ -43,7 +43,8 @@ export function savedInfoRows(value: unknown): SavedInfoRow[] | null {
   }
   addFields(textRows);
   if (note.licenseKey.trim() !== "") rows.push({ label: "License key", value: "Saved", kind: "value" });
-  if (note.password.trim() !== "") rows.push({ label: "Password", value: note.password.trim(), kind: "password" });
+  if (note.password.trim() !== "")
+    rows.push({ label: "Password", value: note.password.trim(), kind: "password" });
   addFields(laterRows);
   return rows;
 }

@@ -3,6 +3,7 @@ import { useLibraryView } from "../store/library_view";
 import { useApp } from "../store/store_context";
 import { BackupPrompt } from "./BackupPrompt";
 import { Dialogs } from "./Dialogs";
+import { DialogStackProvider, useAnyDialogOpen } from "./dialogs/DialogStack";
 import { EmptyLibraryCard } from "./EmptyLibraryCard";
 import { Footer } from "./Footer";
 import { LibraryList } from "./LibraryList";
@@ -12,6 +13,14 @@ import { Toolbar } from "./Toolbar";
 import { TopBar } from "./TopBar";
 
 export function App({ supportEmail }: { supportEmail: string }) {
+  return (
+    <DialogStackProvider>
+      <Window supportEmail={supportEmail} />
+    </DialogStackProvider>
+  );
+}
+
+function Window({ supportEmail }: { supportEmail: string }) {
   const historyEmpty = useApp((state) => state.history.length === 0);
   const scanning = useApp((state) => state.scanning);
   const showBackupPrompt = useApp(
@@ -20,25 +29,29 @@ export function App({ supportEmail }: { supportEmail: string }) {
   const status = useApp((state) => state.status);
   const view = useLibraryView();
   const firstRun = historyEmpty && !scanning;
+  // While a dialog is open, the page below it takes neither the focus nor the pointer.
+  const pageInert = useAnyDialogOpen();
 
   return (
     <div className="app">
-      <div className="drag-strip" data-window-drag-region="" />
-      <TopBar />
-      <main className="content">
-        {firstRun && <Onboarding />}
-        {showBackupPrompt && <BackupPrompt />}
-        <MachineCard />
-        <Toolbar view={view} />
-        {status && (
-          <p className="status-line" role="status">
-            {status}
-          </p>
-        )}
-        {firstRun && <EmptyLibraryCard />}
-        <LibraryList view={view} />
-      </main>
-      <Footer supportEmail={supportEmail} />
+      <div className="page" inert={pageInert}>
+        <div className="drag-strip" data-window-drag-region="" />
+        <TopBar />
+        <main className="content">
+          {firstRun && <Onboarding />}
+          {showBackupPrompt && <BackupPrompt />}
+          <MachineCard />
+          <Toolbar view={view} />
+          {status && (
+            <p className="status-line" role="status">
+              {status}
+            </p>
+          )}
+          {firstRun && <EmptyLibraryCard />}
+          <LibraryList view={view} />
+        </main>
+        <Footer supportEmail={supportEmail} />
+      </div>
       <Dialogs />
     </div>
   );

@@ -1,4 +1,5 @@
-// Every dialog that is open, in stacking order from the bottom up.
+// Every dialog that is open. Which one is drawn on top is the dialog stack's business: the layer
+// first, then the order of opening.
 import { useApp } from "../store/store_context";
 import { DeleteScanDialog } from "./dialogs/DeleteScanDialog";
 import { FirstScanDialog } from "./dialogs/FirstScanDialog";
@@ -8,6 +9,7 @@ import { ScanSettingsDialog } from "./dialogs/ScanSettingsDialog";
 import { TrashDialog } from "./dialogs/TrashDialog";
 import { UpdateNoticeDialog } from "./dialogs/UpdateNoticeDialog";
 import { VendorEditDialog } from "./dialogs/VendorEditDialog";
+import { ReinstallWizardDialog } from "./wizard/ReinstallWizardDialog";
 
 export function Dialogs() {
   const scanSettingsOpen = useApp((state) => state.scanSettingsOpen);
@@ -18,8 +20,10 @@ export function Dialogs() {
   const scanning = useApp((state) => state.scanning);
   const updateNotice = useApp((state) => state.updateNotice);
   const firstScanScreenOpen = useApp((state) => state.firstScanScreenOpen);
+  const wizard = useApp((state) => state.wizard);
   return (
     <>
+      {wizard && <ReinstallWizardDialog wizard={wizard} />}
       {scanSettingsOpen && <ScanSettingsDialog />}
       {scanAwaitingDeletion && <DeleteScanDialog scan={scanAwaitingDeletion} />}
       {pluginAwaitingTrash && <TrashDialog plugin={pluginAwaitingTrash} />}

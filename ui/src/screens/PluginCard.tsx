@@ -21,6 +21,7 @@ export const PluginCard = memo(function PluginCard({ plugin, noteKey, note, inst
   const requestTrash = useApp((state) => state.requestTrash);
   const openVendorEdit = useApp((state) => state.openVendorEdit);
   const openNotes = useApp((state) => state.openNotes);
+  const openWizardForPlugin = useApp((state) => state.openWizardForPlugin);
   const hasNote = note !== undefined;
   const summary = hasNote ? noteSummary(note) : "";
   const versions = plugin.versions.length > 0 ? plugin.versions.join(", ") : "Unknown";
@@ -73,7 +74,7 @@ export const PluginCard = memo(function PluginCard({ plugin, noteKey, note, inst
             hasNote={hasNote}
             onClick={() => openNotes("plugin", noteKey, plugin.name)}
           />
-          {installed && (
+          {installed ? (
             <button
               type="button"
               className="button button--quiet button--installed"
@@ -82,6 +83,14 @@ export const PluginCard = memo(function PluginCard({ plugin, noteKey, note, inst
             >
               <Check size={14} aria-hidden="true" />
               Installed
+            </button>
+          ) : (
+            <button
+              type="button"
+              className="button button--small button--primary"
+              onClick={() => void openWizardForPlugin(plugin)}
+            >
+              Reinstall
             </button>
           )}
         </div>

@@ -1,4 +1,4 @@
-// The search field and the counts line above the library.
+// The search field, the counts line and "Reinstall All" above the library.
 import { Search } from "lucide-react";
 import type { LibraryView } from "../store/library_view";
 import { useApp } from "../store/store_context";
@@ -6,6 +6,8 @@ import { useApp } from "../store/store_context";
 export function Toolbar({ view }: { view: LibraryView }) {
   const searchText = useApp((state) => state.searchText);
   const setSearchText = useApp((state) => state.setSearchText);
+  const openWizardForMissing = useApp((state) => state.openWizardForMissing);
+  const scanHasPlugins = (view.scan?.plugins.length ?? 0) > 0;
   return (
     <div className="toolbar">
       <div className="search-field">
@@ -22,6 +24,17 @@ export function Toolbar({ view }: { view: LibraryView }) {
       <div className="counts-line">
         {`${view.plugins.length} plugins · ${view.groups.length} vendors · ${view.missingCount} missing`}
       </div>
+      {scanHasPlugins && (
+        <button
+          type="button"
+          className="button button--primary toolbar__reinstall"
+          disabled={view.missingCount === 0}
+          title="Open reinstall options for all missing plugins in this view"
+          onClick={openWizardForMissing}
+        >
+          Reinstall All
+        </button>
+      )}
     </div>
   );
 }

@@ -16,7 +16,11 @@ const proQ = plugin({
   paths: [],
 });
 const room = plugin({ name: "ValhallaRoom", vendor: "Valhalla DSP", paths: [] });
-const plan = { rebuildMethod: "vendor_installer", steps: ["Sign in.", "Download."], downloadUrl: "https://x.example/dl" };
+const plan = {
+  rebuildMethod: "vendor_installer",
+  steps: ["Sign in.", "Download."],
+  downloadUrl: "https://x.example/dl",
+};
 
 /** A promise and the functions that settle it, for answers that arrive when the test says. */
 function deferred<T>() {
@@ -59,7 +63,11 @@ describe("the wizard for one plug-in", () => {
       formats: ["VST3", "AU"],
       savedUrl: "https://www.fabfilter.com/download",
     });
-    expect(store.getState().wizard).toMatchObject({ mode: "single", title: "Pro-Q 3", subtitle: "FabFilter" });
+    expect(store.getState().wizard).toMatchObject({
+      mode: "single",
+      title: "Pro-Q 3",
+      subtitle: "FabFilter",
+    });
     expect(store.getState().wizardPlan).toMatchObject({ plan, loading: false, error: "" });
     expect(store.getState().status).toBe("Rebuild plan ready for Pro-Q 3.");
     expect(cachedKeys(storage)).toEqual([planCacheKey(proQ, "FabFilter", currentPlatform())]);
@@ -89,8 +97,16 @@ describe("the wizard for one plug-in", () => {
   });
 
   it.each([
-    ["the backend's text", "Rebuild Assistant returned status 503 Service Unavailable: busy", "Rebuild Assistant returned status 503 Service Unavailable: busy"],
-    ["a failure without a text", new Error("bridge gone"), "Could not get rebuild instructions for this plugin."],
+    [
+      "the backend's text",
+      "Rebuild Assistant returned status 503 Service Unavailable: busy",
+      "Rebuild Assistant returned status 503 Service Unavailable: busy",
+    ],
+    [
+      "a failure without a text",
+      new Error("bridge gone"),
+      "Could not get rebuild instructions for this plugin.",
+    ],
   ])("shows %s when the call fails, and asks again next time", async (_, failure, text) => {
     vi.mocked(getRebuildInstructions).mockRejectedValue(failure);
     const { store, storage } = makeTestStore();
@@ -116,7 +132,10 @@ describe("the wizard for one plug-in", () => {
 
   it("treats a plan that the storage refuses as a failed call and keeps the plans stored before", async () => {
     vi.mocked(getRebuildInstructions).mockResolvedValue(plan);
-    const before = JSON.stringify({ version: 4, plans: { "other::vendor::linux": { plan, cachedAt: "t0" } } });
+    const before = JSON.stringify({
+      version: 4,
+      plans: { "other::vendor::linux": { plan, cachedAt: "t0" } },
+    });
     const inner = memoryStorage({ [cacheKey]: before });
     const full = {
       ...inner,
@@ -141,7 +160,9 @@ describe("the wizard for one plug-in", () => {
     const { store } = makeTestStore();
     await store.getState().openWizardForPlugin(proQ);
     store.getState().closeWizard();
-    await store.getState().openWizardForPlugin({ ...proQ, manualVendor: "Quiet Audio", vendor: "Quiet Audio" });
+    await store
+      .getState()
+      .openWizardForPlugin({ ...proQ, manualVendor: "Quiet Audio", vendor: "Quiet Audio" });
     expect(getRebuildInstructions).toHaveBeenCalledTimes(2);
     expect(vi.mocked(getRebuildInstructions).mock.calls[1]?.[0].vendor).toBe("Quiet Audio");
   });
@@ -163,7 +184,11 @@ describe("the wizard for one plug-in", () => {
 
   it("downloads from the plan's link, or says that there is none", async () => {
     vi.mocked(openUrl).mockResolvedValue(undefined);
-    vi.mocked(getRebuildInstructions).mockResolvedValueOnce({ ...plan, downloadUrl: "", download_url: "https://y.example" });
+    vi.mocked(getRebuildInstructions).mockResolvedValueOnce({
+      ...plan,
+      downloadUrl: "",
+      download_url: "https://y.example",
+    });
     const { store } = makeTestStore();
     await store.getState().openWizardForPlugin(proQ);
     await store.getState().downloadFromPlan();
@@ -221,7 +246,10 @@ describe("the wizard for the missing plug-ins", () => {
     await startSecond;
     const wizard = store.getState().wizard;
     expect(wizard?.mode === "all" && wizard.activePlugin).toBe(room);
-    expect(store.getState().wizardPlan).toMatchObject({ plan: { steps: ["For ValhallaRoom."] }, loading: false });
+    expect(store.getState().wizardPlan).toMatchObject({
+      plan: { steps: ["For ValhallaRoom."] },
+      loading: false,
+    });
   });
 
   it("drops an answer that arrives after its plug-in was collapsed", async () => {

@@ -149,7 +149,9 @@ export function wizardActions(context: ActionContext): WizardActions {
       const { wizardPlan } = get();
       const link = planStoredDownloadUrl(wizardPlan.plan);
       if (link === "") {
-        set({ wizardPlan: { ...wizardPlan, error: "No official download link was returned for this plugin." } });
+        set({
+          wizardPlan: { ...wizardPlan, error: "No official download link was returned for this plugin." },
+        });
         return;
       }
       await get().openDownloadLink(link);

@@ -4,7 +4,11 @@ import { linkifyText } from "../linkify";
 describe("linkifyText", () => {
   it.each([
     ["an empty text", "", []],
-    ["a text without links", "Rescan plug-ins in your DAW.", [{ kind: "text", text: "Rescan plug-ins in your DAW." }]],
+    [
+      "a text without links",
+      "Rescan plug-ins in your DAW.",
+      [{ kind: "text", text: "Rescan plug-ins in your DAW." }],
+    ],
     [
       "a link that ends a sentence",
       "Download it from https://www.fabfilter.com/download.",

@@ -24,7 +24,9 @@ describe("the plan cache key", () => {
     const nameless = normalizeLibraryPlugin({ name: "***", vendor: "Valhalla DSP" });
     const other = normalizeLibraryPlugin({ name: "---", vendor: "Valhalla DSP" });
     expect(planCacheKey(nameless, "Valhalla DSP", "macOS")).toBe("valhalla dsp::macos");
-    expect(planCacheKey(other, "Valhalla DSP", "macOS")).toBe(planCacheKey(nameless, "Valhalla DSP", "macOS"));
+    expect(planCacheKey(other, "Valhalla DSP", "macOS")).toBe(
+      planCacheKey(nameless, "Valhalla DSP", "macOS"),
+    );
   });
 
   it("gives a plug-in a new key after a vendor edit", () => {
@@ -53,16 +55,24 @@ describe("loading the plan cache", () => {
 
   it("reads a plan only when its entry and the plan are there", () => {
     const storage = memoryStorage({
-      [cacheKey]: storedCache({ good: { plan, cachedAt: "x" }, empty: {}, text: "plan", nulled: { plan: null } }),
+      [cacheKey]: storedCache({
+        good: { plan, cachedAt: "x" },
+        empty: {},
+        text: "plan",
+        nulled: { plan: null },
+      }),
     });
     expect(readCachedPlan(storage, "good")).toEqual(plan);
-    for (const key of ["", "empty", "text", "nulled", "absent"]) expect(readCachedPlan(storage, key)).toBeUndefined();
+    for (const key of ["", "empty", "text", "nulled", "absent"])
+      expect(readCachedPlan(storage, key)).toBeUndefined();
   });
 });
 
 describe("storing a plan", () => {
   it("adds the plan with its time and keeps the plans already stored", () => {
-    const storage = memoryStorage({ [cacheKey]: storedCache({ old: { plan: { steps: [] }, cachedAt: "t0" } }) });
+    const storage = memoryStorage({
+      [cacheKey]: storedCache({ old: { plan: { steps: [] }, cachedAt: "t0" } }),
+    });
     expect(storeCachedPlan(storage, "new", plan, "2025-03-05T14:07:09.123Z")).toEqual({ ok: true });
     expect(JSON.parse(storage.getItem(cacheKey) ?? "")).toEqual({
       version: 4,

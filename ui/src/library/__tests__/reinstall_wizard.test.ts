@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { planFlags, planMethodText, planSteps } from "../rebuild_plan";
 import { normalizeLibraryPlugin } from "../records";
 import {
   type AllWizard,
@@ -10,7 +11,6 @@ import {
   toggleWizardVendor,
   withActivePlugin,
 } from "../reinstall_wizard";
-import { planFlags, planMethodText, planSteps } from "../rebuild_plan";
 
 const proQ = normalizeLibraryPlugin({ name: "Pro-Q 3", vendor: "FabFilter" });
 const proC = normalizeLibraryPlugin({ name: "Pro-C 2", vendor: "FabFilter" });
@@ -27,7 +27,9 @@ function wizardWith(active: typeof proQ | null, expanded: Record<string, boolean
 describe("the wizard for the missing plug-ins", () => {
   it("groups them by vendor with nothing active and every group collapsed", () => {
     const wizard = wizardWith(null);
-    expect(wizard.groupedMissing.map((group) => [group.name, group.plugins.map((plugin) => plugin.name)])).toEqual([
+    expect(
+      wizard.groupedMissing.map((group) => [group.name, group.plugins.map((plugin) => plugin.name)]),
+    ).toEqual([
       ["FabFilter", ["Pro-Q 3", "Pro-C 2"]],
       ["Valhalla DSP", ["ValhallaRoom"]],
     ]);
@@ -48,7 +50,11 @@ describe("selectWizardPlugin", () => {
   it("collapses the active plug-in: no active plug-in, no plan, groups as they were, its answer dropped", () => {
     const wizard = wizardWith(proQ, { FabFilter: true, "Valhalla DSP": false });
     const loading = loadingPlan(shownPlan);
-    const step = selectWizardPlugin(wizard, loading, normalizeLibraryPlugin({ ...proQ, paths: ["/elsewhere"] }));
+    const step = selectWizardPlugin(
+      wizard,
+      loading,
+      normalizeLibraryPlugin({ ...proQ, paths: ["/elsewhere"] }),
+    );
     expect(step.fetch).toBeNull();
     expect(step.wizard.activePlugin).toBeNull();
     expect(step.wizard.activePluginVendor).toBe("");
@@ -73,7 +79,11 @@ describe("toggleWizardVendor", () => {
   });
 
   it("collapsing another group keeps the active plug-in but clears its plan", () => {
-    const step = toggleWizardVendor(wizardWith(proQ, { FabFilter: true, "Valhalla DSP": true }), shownPlan, "Valhalla DSP");
+    const step = toggleWizardVendor(
+      wizardWith(proQ, { FabFilter: true, "Valhalla DSP": true }),
+      shownPlan,
+      "Valhalla DSP",
+    );
     expect(step.wizard.expandedWizardVendors["Valhalla DSP"]).toBe(false);
     expect(step.wizard.activePlugin).toBe(proQ);
     expect(step.plan.plan).toBeNull();
@@ -105,9 +115,9 @@ describe("reading a plan", () => {
       "iLok may be required",
       "License manager required",
     ]);
-    expect(planFlags({ requiresLogin: false, requiresIlok: null, requiresLicenseManager: 0, requires_login: "" })).toEqual(
-      [],
-    );
+    expect(
+      planFlags({ requiresLogin: false, requiresIlok: null, requiresLicenseManager: 0, requires_login: "" }),
+    ).toEqual([]);
   });
 
   it("gives all steps, or the first four", () => {

@@ -1,0 +1,83 @@
+// The Reinstall Wizard: for one plug-in, or for every missing plug-in of the view grouped by
+// vendor, the rebuild plan beside the user's saved reinstall info.
+import type { SingleWizard, WizardState } from "../../library";
+import { hasPlan } from "../../library";
+import { useApp } from "../../store/store_context";
+import { Dialog } from "../dialogs/Dialog";
+import { MissingPluginList } from "./MissingPluginList";
+import { PlanPanel } from "./PlanPanel";
+import { PlanErrorPanel, PlanLoadingPanel } from "./PlanStatusPanels";
+import { SavedInfoCard } from "./SavedInfoCard";
+import "./wizard.css";
+
+export function ReinstallWizardDialog({ wizard }: { wizard: WizardState }) {
+  const loading = useApp((state) => state.wizardPlan.loading);
+  const planShown = useApp((state) => hasPlan(state.wizardPlan) && !state.wizardPlan.loading);
+  const closeWizard = useApp((state) => state.closeWizard);
+  const openScanSettings = useApp((state) => state.openScanSettings);
+  const downloadFromPlan = useApp((state) => state.downloadFromPlan);
+  return (
+    <Dialog
+      labelledBy="wizard-heading"
+      onCancel={closeWizard}
+      className="dialog--wizard"
+      backdropClassName="dialog-backdrop--wizard"
+    >
+      <header className="wizard-header">
+        <span className="dialog__symbol" aria-hidden="true">
+          ↻
+        </span>
+        <div>
+          <p className="wizard-header__eyebrow">Rackward</p>
+          <h2 id="wizard-heading" className="dialog__heading">
+            Reinstall Wizard
+          </h2>
+          {wizard.mode === "single" && (
+            <p className="dialog__subtitle">{`${wizard.title} · ${wizard.subtitle}`}</p>
+          )}
+        </div>
+      </header>
+      <div className="wizard-body">
+        {wizard.mode === "single" ? (
+          <SinglePluginBody wizard={wizard} />
+        ) : (
+          <MissingPluginList wizard={wizard} />
+        )}
+      </div>
+      <div className="dialog__buttons">
+        <button type="button" className="button button--quiet" disabled={loading} onClick={closeWizard}>
+          Close
+        </button>
+        {wizard.mode === "all" && (
+          <button type="button" className="button button--secondary" onClick={openScanSettings}>
+            Verify with Re-scan
+          </button>
+        )}
+        {wizard.mode === "single" && planShown && (
+          <button type="button" className="button button--primary" onClick={() => void downloadFromPlan()}>
+            Download
+          </button>
+        )}
+      </div>
+    </Dialog>
+  );
+}
+
+function SinglePluginBody({ wizard }: { wizard: SingleWizard }) {
+  const wizardPlan = useApp((state) => state.wizardPlan);
+  const openDownloadLink = useApp((state) => state.openDownloadLink);
+  return (
+    <>
+      <SavedInfoCard plugin={wizard.plugin} />
+      {wizardPlan.loading && <PlanLoadingPanel />}
+      {wizardPlan.error !== "" && (
+        <PlanErrorPanel
+          error={wizardPlan.error}
+          downloadLink={wizard.plugin.reinstallUrl}
+          onDownload={(link) => void openDownloadLink(link)}
+        />
+      )}
+      {hasPlan(wizardPlan) && !wizardPlan.loading && <PlanPanel plan={wizardPlan.plan} />}
+    </>
+  );
+}
