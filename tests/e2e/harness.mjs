@@ -214,6 +214,8 @@ export const keys = {
   end: "\uE010",
   enter: "\uE007",
   backspace: "\uE003",
+  escape: "\uE00C",
+  tab: "\uE004",
 };
 
 /** Opens the app through the driver: `rackward --automation --data-dir dataDir`. */

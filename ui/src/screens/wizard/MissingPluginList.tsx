@@ -100,6 +100,12 @@ function WizardPluginCard({ plugin, active }: { plugin: LibraryPlugin; active: b
     else button.current?.focus();
   }, [active, loading]);
 
+  // A plan that arrives is brought into view within the scrolling group list.
+  const planShown = active && hasPlan(wizardPlan) && !wizardPlan.loading;
+  useEffect(() => {
+    if (planShown) card.current?.scrollIntoView?.({ block: "start" });
+  }, [planShown]);
+
   const link = active ? planDownloadUrl(wizardPlan.plan) : "";
   return (
     <article ref={card} className={`wizard-plugin${active ? " is-active" : ""}`} tabIndex={-1}>
@@ -130,7 +136,7 @@ function WizardPluginCard({ plugin, active }: { plugin: LibraryPlugin; active: b
               onDownload={(chosen) => void openDownloadLink(chosen)}
             />
           )}
-          {hasPlan(wizardPlan) && !wizardPlan.loading && (
+          {planShown && (
             <>
               <PlanPanel plan={wizardPlan.plan} stepLimit={allModeStepLimit} />
               <div className="wizard-plugin__actions">
