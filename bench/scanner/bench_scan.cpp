@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/macos/macos_folders.hpp"
 #include "scanner/folder_walk.hpp"
 #include "scanner/scan_roots.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
@@ -84,9 +85,12 @@ std::string info_plist(std::string_view vendor, const std::string& name, bool au
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>" + body + "</dict>\n</plist>\n";
 }
 
+// The generated tree holds macOS bundles, the richest form of every format.
+const std::vector<rackward::PluginFormat> formats = rackward::macos_plugin_folders().formats;
+
 void generate_tree(const fs::path& root) {
   for (int index = 0; index < bundle_count; ++index) {
-    const auto& format = rackward::plugin_formats[static_cast<std::size_t>(index) % rackward::plugin_formats.size()];
+    const auto& format = formats[static_cast<std::size_t>(index) % formats.size()];
     const auto vendor = vendors[static_cast<std::size_t>(index / 5) % vendors.size()];
     const auto name = "Plugin " + std::to_string(index);
     const auto bundle = root / format_folder(format) / vendor / (name + std::string(format.extension));
@@ -126,8 +130,8 @@ int main() {
   const auto scan_seconds = seconds_of_best_run([&] {
     plugins.clear();
     rackward::PluginReading reading{catalogue, "https://www.google.com/search", plugins};
-    for (const auto& format : rackward::plugin_formats) {
-      rackward::FolderWalk walk{format.name, format.extension, no_excludes, reading};
+    for (const auto& format : formats) {
+      rackward::FolderWalk walk{format, no_excludes, reading};
       rackward::scan_plugin_directory(root / format_folder(format), walk);
     }
   });

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actions/file_commands.hpp"
+#include "platform/plugin_folders.hpp"
 #include "rebuild/rebuild_assistant.hpp"
 #include "scanner/scan_plugins.hpp"
 #include "vendors/vendor_alias_refresh.hpp"
@@ -23,8 +24,8 @@ constexpr std::array<CommandEntry, 6> commands{{
          arguments.reject("options", options.error());
          return DispatchResult::rejected_with(arguments.rejection());
        }
-       return DispatchResult::resolved_with_ordered(
-           plugins_to_json(scan_plugins(options.value(), context.vendor_catalogue, context.services.search_url)));
+       return DispatchResult::resolved_with_ordered(plugins_to_json(scan_plugins(
+           options.value(), native_plugin_folders(), context.vendor_catalogue, context.services.search_url)));
      }},
     {"reveal_in_finder",
      [](ArgumentReader& arguments, CommandContext& context) {

@@ -9,6 +9,7 @@
 #include "main/command_line.hpp"
 #include "main/dispatcher.hpp"
 #include "main/link_policy.hpp"
+#include "platform/application_folders.hpp"
 #include "platform/file_actions.hpp"
 #include "platform/window_shell.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     std::cout << application_version << std::endl;
     return 0;
   }
+  rackward::move_earlier_application_files();
   const auto file_actions = rackward::make_native_file_actions();
   rackward::VendorCatalogueCache vendor_catalogue;
   rackward::CommandContext context{*file_actions, vendor_catalogue, rackward::load_service_settings(), std::cout};

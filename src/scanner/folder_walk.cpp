@@ -29,6 +29,11 @@ char ascii_lower(char character) {
 
 }  // namespace
 
+bool is_bundle_not_entered(std::string_view path, const PluginFormat& format) {
+  return std::any_of(format.folders_not_entered.begin(), format.folders_not_entered.end(),
+                     [path](std::string_view ending) { return path_has_extension(path, ending); });
+}
+
 bool path_has_extension(std::string_view path, std::string_view extension) {
   // Comparing bytes is the same as comparing the lower-cased text here: the extensions are ASCII,
   // and no other character lower-cases to one of their letters.
@@ -46,12 +51,14 @@ void scan_plugin_directory(const std::filesystem::path& folder, FolderWalk& walk
   for (const auto& entry : list_folder(folder)) {
     const auto& path = entry.path();
     if (path_is_excluded(path.native(), walk.excludes)) continue;
-    if (path_has_extension(path.native(), walk.extension)) {
+    if (path_has_extension(path.native(), walk.format.extension)) {
       add_plugin_from_path(path, walk.format, walk.reading);
       continue;
     }
     std::error_code error;
-    if (entry.is_directory(error)) scan_plugin_directory(path, walk);
+    if (entry.is_directory(error) && !is_bundle_not_entered(path.native(), walk.format)) {
+      scan_plugin_directory(path, walk);
+    }
   }
   walk.chain.pop_back();
 }

@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/plugin_folders.hpp"
 #include "scanner/folder_identity.hpp"
 #include "scanner/plugin_reader.hpp"
 
 namespace rackward {
 
 struct FolderWalk {
-  std::string_view format;
-  std::string_view extension;  // lower case, with its dot
+  const PluginFormat& format;
   const std::vector<std::string>& excludes;
   PluginReading& reading;
   // The real folders from the root down to the folder being walked; a symbolic link back to one
@@ -27,5 +27,8 @@ void scan_plugin_directory(const std::filesystem::path& folder, FolderWalk& walk
 
 // Whether a path's last bytes spell the extension, whatever the case of its letters.
 bool path_has_extension(std::string_view path, std::string_view extension);
+
+// Whether the walk for this format stays out of a folder with this path.
+bool is_bundle_not_entered(std::string_view path, const PluginFormat& format);
 
 }  // namespace rackward

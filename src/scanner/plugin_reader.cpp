@@ -9,12 +9,26 @@
 
 namespace rackward {
 
-void add_plugin_from_path(const std::filesystem::path& path, std::string_view format, PluginReading& reading) {
+namespace {
+
+// A shared object is named after its plug-in plus ".so", an ending that name cleaning does not know
+// because it is no plug-in extension anywhere else.
+std::string_view name_from_file(std::string_view file_name, const PluginFormat& format) {
+  constexpr std::string_view shared_object = ".so";
+  if (format.extension == shared_object && file_name.ends_with(shared_object)) {
+    file_name.remove_suffix(shared_object.size());
+  }
+  return file_name;
+}
+
+}  // namespace
+
+void add_plugin_from_path(const std::filesystem::path& path, const PluginFormat& format, PluginReading& reading) {
   const auto file_name = path.filename().native();
   if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8_text(file_name)) return;
 
   const auto metadata = read_bundle_metadata(path, reading.catalogue);
-  const auto name = clean_plugin_name(metadata.name ? *metadata.name : file_name);
+  const auto name = clean_plugin_name(metadata.name ? *metadata.name : name_from_file(file_name, format));
   const auto path_text = text_from_bytes(path.native());
   const auto evidence = gather_vendor_evidence(metadata, name, path_text, file_name);
   auto vendor_fields =
@@ -28,7 +42,7 @@ void add_plugin_from_path(const std::filesystem::path& path, std::string_view fo
       .vendor_confidence = vendor_fields.vendor_confidence,
       .vendor_sources = std::move(vendor_fields.vendor_sources),
       .raw_vendor = metadata.vendor.value_or(""),
-      .format = std::string(format),
+      .format = std::string(format.name),
       .version = metadata.version.value_or("Unknown"),
       .path = path_text,
   });

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/plugin_folders.hpp"
 #include "scanner/plugin_record.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
@@ -19,6 +20,6 @@ struct PluginReading {
 
 // Appends at most one record; only a path without a last component, or whose last component is
 // not valid UTF-8, adds none.
-void add_plugin_from_path(const std::filesystem::path& path, std::string_view format, PluginReading& reading);
+void add_plugin_from_path(const std::filesystem::path& path, const PluginFormat& format, PluginReading& reading);
 
 }  // namespace rackward

@@ -6,13 +6,13 @@
 
 namespace rackward {
 
-std::vector<Plugin> scan_plugins(const ScanOptions& options, VendorCatalogueCache& catalogue,
-                                 std::string_view search_page) {
-  const auto plan = resolve_scan_roots(options);
+std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
+                                 VendorCatalogueCache& catalogue, std::string_view search_page) {
+  const auto plan = resolve_scan_roots(options, plugin_folders);
   std::vector<Plugin> results;
   PluginReading reading{catalogue, std::string(search_page), results};
   for (const auto& root : plan.roots) {
-    FolderWalk walk{root.format, root.extension, plan.excludes, reading};
+    FolderWalk walk{root.format, plan.excludes, reading};
     scan_plugin_directory(root.folder, walk);
   }
   return results;

@@ -4,15 +4,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/plugin_folders.hpp"
 #include "scanner/plugin_record.hpp"
 #include "scanner/scan_options.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
 namespace rackward {
 
-// Walks the default folders, then every extra folder once per format; never fails. The records
-// come in walk order, neither sorted nor de-duplicated.
-std::vector<Plugin> scan_plugins(const ScanOptions& options, VendorCatalogueCache& catalogue,
-                                 std::string_view search_page);
+// Walks the platform's plug-in folders, then every extra folder once per format; never fails. The
+// records come in walk order, neither sorted nor de-duplicated.
+std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
+                                 VendorCatalogueCache& catalogue, std::string_view search_page);
 
 }  // namespace rackward

@@ -5,13 +5,11 @@
 
 namespace rackward {
 
-ScanPlan resolve_scan_roots(const ScanOptions& options) {
+ScanPlan resolve_scan_roots(const ScanOptions& options, const PluginFolders& plugin_folders) {
   ScanPlan plan;
-  for (const auto& format : plugin_formats) {
-    plan.roots.push_back({std::string(format.default_folder), format.name, format.extension});
-  }
+  for (const auto& folder : plugin_folders.default_folders) plan.roots.push_back({folder.folder, folder.format});
   for (const auto& folder : unique_folders_to_walk(options.include_paths)) {
-    for (const auto& format : plugin_formats) plan.roots.push_back({folder, format.name, format.extension});
+    for (const auto& format : plugin_folders.formats) plan.roots.push_back({folder, format});
   }
   plan.excludes = normalized_unique_paths(options.exclude_paths);
   return plan;

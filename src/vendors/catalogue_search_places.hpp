@@ -17,7 +17,7 @@ struct CatalogueSearchPlaces {
 // The folder that holds the running executable, or none when it cannot be determined.
 std::optional<std::filesystem::path> running_executable_folder();
 
-// This process's places: the catalogue cache under HOME, the given executable folder and the
+// This process's places: the catalogue cache in the data folder, the given executable folder and the
 // current working directory.
 CatalogueSearchPlaces current_catalogue_search_places(const std::optional<std::filesystem::path>& executable_folder);
 

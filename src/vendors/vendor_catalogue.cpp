@@ -2,17 +2,17 @@
 #include "vendors/vendor_catalogue.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "platform/application_folders.hpp"
 #include "vendors/text_file.hpp"
 #include "vendors/vendor_catalogue_document.hpp"
 
 namespace rackward {
 
 std::optional<std::filesystem::path> vendor_alias_cache_path() {
-  const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe): commands run one at a time
-  if (home == nullptr) return std::nullopt;
-  return std::filesystem::path(home) / "Library" / "Application Support" / "Rackward" / "vendor_aliases.json";
+  const auto folder = application_data_folder();
+  if (!folder) return std::nullopt;
+  return *folder / "vendor_aliases.json";
 }
 
 std::optional<std::filesystem::path> vendor_alias_manifest_cache_path() {

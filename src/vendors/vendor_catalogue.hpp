@@ -29,7 +29,7 @@ struct VendorAliasManifest {
 // The catalogue carried inside the executable.
 std::string_view compiled_in_vendor_catalogue();
 
-// $HOME/Library/Application Support/Rackward/vendor_aliases.json; none when HOME is not set.
+// vendor_aliases.json in the application's data folder; none when the platform has no such folder.
 std::optional<std::filesystem::path> vendor_alias_cache_path();
 // The manifest cache beside the catalogue cache; none when there is no cache path.
 std::optional<std::filesystem::path> vendor_alias_manifest_cache_path();

@@ -23,7 +23,7 @@ std::shared_ptr<const VendorCatalogueIndex> index_if_usable(std::string_view tex
 }  // namespace
 
 // The running executable stays where it is for the life of the process, so its folder is looked up
-// once; HOME and the working directory are read at every load.
+// once; the data folder and the working directory are looked up at every load.
 VendorCatalogueCache::VendorCatalogueCache()
     : VendorCatalogueCache([executable_folder = running_executable_folder()] {
         return current_catalogue_search_places(executable_folder);
@@ -34,7 +34,7 @@ VendorCatalogueCache::VendorCatalogueCache(std::function<CatalogueSearchPlaces()
 
 std::shared_ptr<const VendorCatalogueIndex> VendorCatalogueCache::load() {
   const auto candidates = catalogue_candidates(places_());
-  // Forget files that are no longer candidates (HOME or the working directory changed).
+  // Forget files that are no longer candidates (the data folder or the working directory changed).
   std::erase_if(read_candidates_, [&](const ReadCandidate& read) {
     return std::find(candidates.begin(), candidates.end(), read.path) == candidates.end();
   });

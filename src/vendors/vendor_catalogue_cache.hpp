@@ -16,7 +16,7 @@ namespace rackward {
 
 class VendorCatalogueCache {
  public:
-  // Searches this process's places (HOME, the running executable, the working directory).
+  // Searches this process's places (the data folder, the running executable, the working directory).
   VendorCatalogueCache();
   // Searches the places that the given function names at each load.
   explicit VendorCatalogueCache(std::function<CatalogueSearchPlaces()> places);

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/application_folders.hpp"
 #include "platform/linux/webview_bridge.hpp"
 #include "platform/linux/webview_edit_shortcuts.hpp"
 #include "platform/linux/webview_links.hpp"
@@ -35,8 +36,11 @@ StorageFolders storage_folders(const std::string& data_dir) {
     const auto data = owned_text(g_canonicalize_filename(data_dir.c_str(), nullptr));
     return {data, owned_text(g_build_filename(data.c_str(), "cache", nullptr))};
   }
-  return {owned_text(g_build_filename(g_get_user_data_dir(), "rackward", nullptr)),
-          owned_text(g_build_filename(g_get_user_cache_dir(), "rackward", nullptr))};
+  // GLib's folders stand in only when the application's own cannot be found (no home folder).
+  const auto data = application_data_folder();
+  const auto cache = application_cache_folder();
+  return {data ? data->string() : owned_text(g_build_filename(g_get_user_data_dir(), "rackward", nullptr)),
+          cache ? cache->string() : owned_text(g_build_filename(g_get_user_cache_dir(), "rackward", nullptr))};
 }
 
 bool create_folder(const std::string& folder) {

@@ -1,4 +1,5 @@
-// refresh_vendor_alias_cache against the stand-in site, with HOME in a temporary folder.
+// refresh_vendor_alias_cache against the stand-in site, with HOME and the data folder in a
+// temporary folder.
 #include "vendors/vendor_alias_refresh.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <sstream>
 
 #include "maker_site.hpp"
+#include "platform/application_folders.hpp"
+#include "support/scoped_environment_variable.hpp"
 #include "vendors/vendor_catalogue.hpp"
 
 namespace rackward {
@@ -62,22 +65,20 @@ class VendorAliasRefreshTest : public ::testing::Test {
   void SetUp() override {
     home = fs::temp_directory_path() / ("rackward-refresh-" + std::to_string(std::random_device{}()));
     fs::create_directories(home);
-    if (const char* previous = std::getenv("HOME")) previous_home = previous;
-    setenv("HOME", home.c_str(), 1);
+    home_variable.emplace("HOME", home.string());
+    data_variable.emplace("XDG_DATA_HOME", (home / "data").string());
     ASSERT_TRUE(site.start());
   }
 
   void TearDown() override {
     site.stop();
-    if (previous_home) {
-      setenv("HOME", previous_home->c_str(), 1);
-    } else {
-      unsetenv("HOME");
-    }
+    data_variable.reset();
+    home_variable.reset();
     fs::remove_all(home);
   }
 
-  [[nodiscard]] fs::path cache_folder() const { return home / "Library" / "Application Support" / "Rackward"; }
+  // The application's data folder: under XDG_DATA_HOME on Linux, under HOME on macOS.
+  [[nodiscard]] static fs::path cache_folder() { return application_data_folder().value(); }
   [[nodiscard]] fs::path catalogue_cache() const { return cache_folder() / "vendor_aliases.json"; }
   [[nodiscard]] fs::path manifest_cache() const { return cache_folder() / "vendor_aliases_manifest.json"; }
 
@@ -94,7 +95,8 @@ class VendorAliasRefreshTest : public ::testing::Test {
   }
 
   fs::path home;
-  std::optional<std::string> previous_home;
+  std::optional<testing::ScopedEnvironmentVariable> home_variable;
+  std::optional<testing::ScopedEnvironmentVariable> data_variable;
   std::ostringstream progress;
   MakerSite site{{"key", published_catalogue, published_manifest, "0.1.3", false}};
 };
@@ -242,18 +244,8 @@ TEST_F(VendorAliasRefreshTest, no_answer_and_a_time_out_fail_with_the_download_t
   EXPECT_EQ(read_file(manifest_cache()), old_manifest);
 }
 
-TEST_F(VendorAliasRefreshTest, without_home_the_catalogue_is_checked_but_cannot_be_cached) {
-  unsetenv("HOME");
-  const auto result = refresh();
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "Could not determine local vendor alias cache path.");
-  EXPECT_EQ(printed().at(3), "Rackward: no cached vendor alias manifest found; downloading aliases...");
-  EXPECT_EQ(site.requests_for(catalogue_path).size(), 1U);
-  EXPECT_FALSE(fs::exists(cache_folder()));
-}
-
 TEST_F(VendorAliasRefreshTest, a_cache_folder_that_cannot_be_made_fails_with_the_folder_text) {
-  write_file(home / "Library", "a file where the folder should be");
+  write_file(cache_folder().parent_path(), "a file where the folder should be");
   const auto result = refresh();
   ASSERT_FALSE(result.ok());
   EXPECT_TRUE(result.error().starts_with("Could not create vendor alias cache folder: ")) << result.error();

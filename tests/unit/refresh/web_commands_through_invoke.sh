@@ -30,14 +30,14 @@ fail() {
 }
 
 run() {
-  HOME="$work/home" RACKWARD_SITE_URL=$site RACKWARD_ASSISTANT_KEY=${ASSISTANT_KEY:-$key} \
+  HOME="$work/home" XDG_DATA_HOME="$work/data" RACKWARD_SITE_URL=$site RACKWARD_ASSISTANT_KEY=${ASSISTANT_KEY:-$key} \
     "$rackward" invoke "$@" >"$work/stdout" 2>"$work/stderr"
 }
 
 mkdir -p "$work/home"
 run refresh_vendor_alias_cache
 status=$?
-cache="$work/home/Library/Application Support/Rackward/vendor_aliases.json"
+cache="$work/data/rackward/vendor_aliases.json"
 [ "$status" = 0 ] || fail "a first refresh succeeds (status $status)"
 [ "$(head -n 1 "$work/stdout")" = "Rackward: checking vendor alias manifest..." ] || fail "the first line is the first progress line"
 [[ "$(tail -n 1 "$work/stdout")" == '"Updated vendor aliases to version 1: '*' entries cached at '"$cache"'"' ]] ||

@@ -1,5 +1,5 @@
-// `rackward invoke scan_plugins` through the real executable, with HOME pointing to a temporary
-// folder: option shapes, the empty default scan and the exact JSON of the records.
+// `rackward invoke scan_plugins` through the real executable, with HOME and the data folder in a
+// temporary folder: option shapes, the default scan and the exact JSON of the records.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bundle_fixtures.hpp"
 
@@ -52,18 +53,22 @@ class ScanCommandTest : public ::testing::Test {
   Invocation invoke(const std::string& arguments = {}) {
     const auto out = output_.path() / "out";
     const auto err = output_.path() / "err";
-    std::string command = "cd " + shell_quoted(output_.path().string()) +
-                          " && HOME=" + shell_quoted(home_.path().string()) + " " + shell_quoted(RACKWARD_EXECUTABLE) +
-                          " invoke scan_plugins";
+    std::string command =
+        "cd " + shell_quoted(output_.path().string()) +
+        " && env -u VST3_PATH -u VST_PATH -u LXVST_PATH -u CLAP_PATH HOME=" + shell_quoted(home().string()) +
+        " XDG_DATA_HOME=" + shell_quoted(data_home().string()) + " " + shell_quoted(RACKWARD_EXECUTABLE) +
+        " invoke scan_plugins";
     if (!arguments.empty()) command += " " + shell_quoted(arguments);
     command += " >" + shell_quoted(out.string()) + " 2>" + shell_quoted(err.string());
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(out), read_text(err)};
   }
 
-  void install_catalogue(std::string_view catalogue) {
-    write_file(home_.path() / "Library" / "Application Support" / "Rackward" / "vendor_aliases.json", catalogue);
-  }
+  void install_catalogue(std::string_view catalogue) { write_file(data_folder() / "vendor_aliases.json", catalogue); }
+
+  [[nodiscard]] const fs::path& home() const { return home_.path(); }
+  [[nodiscard]] fs::path data_home() const { return home() / "data"; }
+  [[nodiscard]] fs::path data_folder() const { return data_home() / "rackward"; }
 
   [[nodiscard]] const fs::path& tree() const { return tree_.path(); }
   [[nodiscard]] std::string include_tree() const {
@@ -154,6 +159,39 @@ TEST_F(ScanCommandTest, names_that_are_not_utf8_are_shown_with_replacement_chara
   ASSERT_EQ(records.size(), 1U);
   EXPECT_EQ(records[0]["path"], tree().string() + "/Maker\xef\xbf\xbd/Echo.clap");
   EXPECT_EQ(records[0]["format"], "CLAP");
+}
+
+TEST_F(ScanCommandTest, without_options_the_plugin_folders_in_the_home_folder_are_scanned) {
+  write_file(home() / ".vst3" / "A.vst3" / "Contents" / "x86_64-linux" / "A.so", "vst3 module");
+  write_file(home() / ".clap" / "B.clap", "clap module");
+  write_file(home() / ".vst" / "C.so", "vst module");
+
+  const auto result = invoke();
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> found;
+  for (const auto& record : nlohmann::json::parse(result.out)) {
+    const auto path = record["path"].get<std::string>();
+    if (path.starts_with(home().string() + "/")) {
+      found.push_back(record["format"].get<std::string>() + " " + record["name"].get<std::string>() + " " +
+                      path.substr(home().string().size() + 1));
+    }
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"VST3 A .vst3/A.vst3", "VST C .vst/C.so", "CLAP B .clap/B.clap"}));
+}
+
+TEST_F(ScanCommandTest, a_catalogue_cache_left_under_library_by_an_earlier_build_is_moved_and_used) {
+  const auto earlier = home() / "Library" / "Application Support" / "Rackward" / "vendor_aliases.json";
+  write_file(earlier, R"([{"display_name": "Maker Labs", "domain": "makerlabs.com",
+    "download_url": "https://makerlabs.com/downloads", "aliases": ["Maker Labs", "echomaker"]}])");
+  fs::create_directories(tree() / "EchoMaker" / "Echo.clap");
+
+  const auto result = invoke(include_tree());
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto records = nlohmann::json::parse(result.out);
+  ASSERT_EQ(records.size(), 1U);
+  EXPECT_EQ(records[0]["vendor"], "Maker Labs");
+  EXPECT_TRUE(fs::exists(data_folder() / "vendor_aliases.json"));
+  EXPECT_FALSE(fs::exists(home() / "Library"));
 }
 
 }  // namespace

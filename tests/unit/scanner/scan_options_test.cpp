@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/linux_plugin_folders.hpp"
+#include "platform/macos/macos_folders.hpp"
 #include "scanner/scan_paths.hpp"
 #include "scanner/scan_roots.hpp"
 
@@ -99,10 +101,11 @@ TEST(ScanPathsTest, an_exclude_entry_covers_its_folder_and_below_but_not_a_sibli
 
 TEST(ScanRootsTest, the_default_roots_come_first_then_five_roots_per_extra_folder_in_the_case_the_user_gave) {
   const auto plan = resolve_scan_roots(
-      ScanOptions{{"/Users/Me/Plugins/", " ", "/users/me/plugins", "~/X"}, {"/Skip/", "/skip", "  "}});
+      ScanOptions{{"/Users/Me/Plugins/", " ", "/users/me/plugins", "~/X"}, {"/Skip/", "/skip", "  "}},
+      macos_plugin_folders());
   std::vector<std::string> roots;
   for (const auto& root : plan.roots) {
-    roots.push_back(root.folder + " " + std::string(root.format) + " " + std::string(root.extension));
+    roots.push_back(root.folder + " " + std::string(root.format.name) + " " + std::string(root.format.extension));
   }
   EXPECT_EQ(roots, (Paths{
                        "/Library/Audio/Plug-Ins/VST3 VST3 .vst3",
@@ -122,6 +125,32 @@ TEST(ScanRootsTest, the_default_roots_come_first_then_five_roots_per_extra_folde
                        "~/X AAX .aaxplugin",
                    }));
   EXPECT_EQ(plan.excludes, (Paths{"/skip"}));
+}
+
+TEST(ScanRootsTest, on_linux_an_extra_folder_is_walked_once_for_each_linux_format_after_the_linux_folders) {
+  const auto plan =
+      resolve_scan_roots(ScanOptions{{"/Media/Plugins"}, {}}, linux_plugin_folders({.home = "/home/ann"}));
+  std::vector<std::string> roots;
+  for (const auto& root : plan.roots) {
+    roots.push_back(root.folder + " " + std::string(root.format.name) + " " + std::string(root.format.extension));
+  }
+  EXPECT_EQ(roots, (Paths{
+                       "/usr/lib/vst3 VST3 .vst3",
+                       "/usr/local/lib/vst3 VST3 .vst3",
+                       "/home/ann/.vst3 VST3 .vst3",
+                       "/usr/lib/vst VST .so",
+                       "/usr/local/lib/vst VST .so",
+                       "/home/ann/.vst VST .so",
+                       "/usr/lib/lxvst VST .so",
+                       "/usr/local/lib/lxvst VST .so",
+                       "/home/ann/.lxvst VST .so",
+                       "/usr/lib/clap CLAP .clap",
+                       "/usr/local/lib/clap CLAP .clap",
+                       "/home/ann/.clap CLAP .clap",
+                       "/Media/Plugins VST3 .vst3",
+                       "/Media/Plugins VST .so",
+                       "/Media/Plugins CLAP .clap",
+                   }));
 }
 
 }  // namespace

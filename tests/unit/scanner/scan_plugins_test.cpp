@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "bundle_fixtures.hpp"
-#include "scanner/scan_roots.hpp"
+#include "platform/linux/linux_plugin_folders.hpp"
+#include "platform/macos/macos_folders.hpp"
 #include "scanner/vendor_evidence.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
@@ -47,8 +48,11 @@ class ScanTest : public ::testing::Test {
   [[nodiscard]] const fs::path& tree() const { return tree_.path(); }
 
   std::vector<Plugin> scan(std::vector<std::string> exclude_paths = {}) {
-    return scan_plugins(ScanOptions{{tree().string()}, std::move(exclude_paths)}, catalogue_, search_page);
+    return scan_plugins(ScanOptions{{tree().string()}, std::move(exclude_paths)}, folders_, catalogue_, search_page);
   }
+
+  // The formats of a platform, without its default folders, so that only the tree is walked.
+  void use_formats_of(const PluginFolders& platform) { folders_ = PluginFolders{platform.formats, {}}; }
 
   // "FORMAT path-below-the-tree" for every record, in result order.
   std::vector<std::string> scanned_paths(std::vector<std::string> exclude_paths = {}) {
@@ -71,6 +75,7 @@ class ScanTest : public ::testing::Test {
   testing::TemporaryFolder tree_;
   testing::TemporaryFolder catalogue_folder_;
   VendorCatalogueCache catalogue_;
+  PluginFolders folders_{macos_plugin_folders().formats, {}};
 };
 
 // The names of a folder's entries in the order the directory listing gives them.
@@ -85,7 +90,7 @@ TEST_F(ScanTest, results_come_grouped_by_format_and_in_listing_order_within_a_ro
     fs::create_directories(tree() / name);
   }
   std::vector<std::string> expected;
-  for (const auto& format : plugin_formats) {
+  for (const auto& format : macos_plugin_folders().formats) {
     for (const auto& name : listing_order(tree())) {
       if (name.ends_with(format.extension)) expected.push_back(std::string(format.name) + " " + name);
     }
@@ -110,6 +115,37 @@ TEST_F(ScanTest, recognition_goes_by_the_ending_in_any_case_and_never_enters_a_r
                        "VST3 Single.VST3",
                        "VST3 Wrapper.component/Contents/Inner.vst3",
                    }));
+}
+
+TEST_F(ScanTest, shared_objects_are_vst_plugins_on_linux_only_and_never_those_inside_other_bundles) {
+  fs::create_directories(tree() / "A.vst3" / "Contents" / "x86_64-linux");
+  write_file(tree() / "A.vst3" / "Contents" / "x86_64-linux" / "A.so", "vst3 module");
+  write_file(tree() / "B.clap", "clap module");
+  write_file(tree() / "C.so", "vst module");
+  write_file(tree() / "Maker" / "D.so", "vst module");
+  write_file(tree() / "Maker" / "E.vst3", "single-file vst3");
+  write_file(tree() / "F.lv2" / "F.so", "lv2 module");
+  fs::create_directories(tree() / "G.vst");
+  const std::pair<PluginFolders, std::vector<std::string>> cases[] = {
+      {linux_plugin_folders({}), {"CLAP B.clap", "VST C.so", "VST Maker/D.so", "VST3 A.vst3", "VST3 Maker/E.vst3"}},
+      {macos_plugin_folders(), {"CLAP B.clap", "VST G.vst", "VST3 A.vst3", "VST3 Maker/E.vst3"}},
+  };
+  for (const auto& [platform, expected] : cases) {
+    use_formats_of(platform);
+    auto lines = scanned_paths();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, expected) << platform.formats.size() << " formats";
+  }
+}
+
+TEST_F(ScanTest, a_shared_object_is_named_after_its_file_without_the_ending) {
+  use_formats_of(linux_plugin_folders({}));
+  write_file(tree() / "Surge XT.so", "vst module");
+  const auto plugin = scan_one();
+  EXPECT_EQ(plugin.name, "Surge XT");
+  EXPECT_EQ(plugin.format, "VST");
+  EXPECT_EQ(plugin.version, "Unknown");
+  EXPECT_EQ(plugin.vendor_sources.back(), "filename: Surge XT.so");
 }
 
 TEST_F(ScanTest, an_excluded_folder_is_neither_reported_nor_entered_while_its_siblings_are) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/application_folders.hpp"
 #include "vendor_test_support.hpp"
 #include "vendors/catalogue_search_places.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
@@ -50,22 +51,19 @@ TEST(CatalogueCandidates, come_in_search_order_and_leave_out_places_that_are_unk
   }
 }
 
-TEST(CurrentCatalogueSearchPlaces, have_no_cache_without_home_and_follow_the_working_directory) {
+TEST(CurrentCatalogueSearchPlaces, take_the_cache_from_the_data_folder_and_follow_the_working_directory) {
   const TemporaryFolder work;
   const ScopedWorkingDirectory working_directory(work.path());
-  {
-    const ScopedEnvironmentVariable environment("HOME", std::nullopt);
-    const auto executable_folder = running_executable_folder();
-    ASSERT_TRUE(executable_folder.has_value());
-    EXPECT_TRUE(std::filesystem::exists(*executable_folder / "vendor_tests"));
-    const auto places = current_catalogue_search_places(executable_folder);
-    EXPECT_EQ(places.cache_file, std::nullopt);
-    EXPECT_EQ(places.working_folder, std::filesystem::canonical(work.path()));
-    EXPECT_EQ(places.executable_folder, executable_folder);
-  }
-  const ScopedEnvironmentVariable environment("HOME", "/home/ann");
-  EXPECT_EQ(current_catalogue_search_places(std::nullopt).cache_file,
-            "/home/ann/Library/Application Support/Rackward/vendor_aliases.json");
+  const ScopedEnvironmentVariable home("HOME", "/home/ann");
+  const ScopedEnvironmentVariable data("XDG_DATA_HOME", "/home/ann/data");
+  const auto executable_folder = running_executable_folder();
+  ASSERT_TRUE(executable_folder.has_value());
+  EXPECT_TRUE(std::filesystem::exists(*executable_folder / "vendor_tests"));
+  const auto places = current_catalogue_search_places(executable_folder);
+  ASSERT_TRUE(application_data_folder().has_value());
+  EXPECT_EQ(places.cache_file, *application_data_folder() / "vendor_aliases.json");
+  EXPECT_EQ(places.working_folder, std::filesystem::canonical(work.path()));
+  EXPECT_EQ(places.executable_folder, executable_folder);
 }
 
 // A tree with one folder per place: home (the cache), bin (the executable) and work.
@@ -161,18 +159,21 @@ TEST_F(CatalogueSearch, without_any_usable_candidate_the_compiled_in_catalogue_i
   EXPECT_EQ(catalogue->rows().front().display_name, compiled_in.value().front().display_name);
 }
 
-TEST(CatalogueSearchInThisProcess, uses_the_cache_under_home_and_without_home_the_working_directory_copies) {
+TEST(CatalogueSearchInThisProcess, uses_the_cache_in_the_data_folder_and_without_one_the_working_directory_copies) {
   const TemporaryFolder home;
+  const TemporaryFolder empty_home;
   const TemporaryFolder work;
-  write_file(home.path() / "Library/Application Support/Rackward/vendor_aliases.json", catalogue_named("cache"));
   write_file(work.path() / "src/vendor_aliases.json", catalogue_named("development tree"));
   const ScopedWorkingDirectory working_directory(work.path());
   VendorCatalogueCache cache;
   {
     const ScopedEnvironmentVariable environment("HOME", home.path().string());
+    const ScopedEnvironmentVariable data("XDG_DATA_HOME", (home.path() / "data").string());
+    write_file(*application_data_folder() / "vendor_aliases.json", catalogue_named("cache"));
     EXPECT_EQ(first_display_name(cache), "cache");
   }
-  const ScopedEnvironmentVariable environment("HOME", std::nullopt);
+  const ScopedEnvironmentVariable environment("HOME", empty_home.path().string());
+  const ScopedEnvironmentVariable data("XDG_DATA_HOME", (empty_home.path() / "data").string());
   EXPECT_EQ(first_display_name(cache), "development tree");
 }
 

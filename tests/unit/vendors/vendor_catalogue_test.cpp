@@ -1,5 +1,5 @@
 // Catalogue validation with its three messages, usable rows, the manifest and its comparison,
-// and the cache paths under HOME.
+// and the cache paths in the application data folder.
 #include "vendors/vendor_catalogue.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/application_folders.hpp"
 #include "vendor_test_support.hpp"
 #include "vendors/vendor_catalogue_document.hpp"
 
@@ -152,30 +153,20 @@ TEST(VendorManifestMatches, needs_equal_versions_and_the_published_time_when_the
   }
 }
 
-TEST(VendorAliasCachePaths, lie_in_the_application_support_folder_under_home_taken_as_it_is) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"/Users/ann", "/Users/ann/Library/Application Support/Rackward"},
-      {"", "Library/Application Support/Rackward"},
-      {"/nowhere/at all", "/nowhere/at all/Library/Application Support/Rackward"},
-  };
-  for (const auto& [home, folder] : cases) {
-    const ScopedEnvironmentVariable environment("HOME", home);
-    EXPECT_EQ(vendor_alias_cache_path(), std::filesystem::path(folder) / "vendor_aliases.json");
-    EXPECT_EQ(vendor_alias_manifest_cache_path(), std::filesystem::path(folder) / "vendor_aliases_manifest.json");
-  }
-}
-
-TEST(VendorAliasCachePaths, do_not_exist_when_home_is_not_set) {
-  const ScopedEnvironmentVariable environment("HOME", std::nullopt);
-  EXPECT_EQ(vendor_alias_cache_path(), std::nullopt);
-  EXPECT_EQ(vendor_alias_manifest_cache_path(), std::nullopt);
-  EXPECT_FALSE(cached_vendor_aliases_are_valid());
+TEST(VendorAliasCachePaths, lie_side_by_side_in_the_application_data_folder) {
+  const ScopedEnvironmentVariable home("HOME", "/nowhere/at all");
+  const ScopedEnvironmentVariable data("XDG_DATA_HOME", "/nowhere/at all/data");
+  const auto folder = application_data_folder();
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(vendor_alias_cache_path(), *folder / "vendor_aliases.json");
+  EXPECT_EQ(vendor_alias_manifest_cache_path(), *folder / "vendor_aliases_manifest.json");
 }
 
 TEST(CachedVendorAliasesAreValid, holds_only_for_a_readable_cache_that_passes_validation) {
   const TemporaryFolder home;
   const ScopedEnvironmentVariable environment("HOME", home.path().string());
-  const auto cache = home.path() / "Library/Application Support/Rackward/vendor_aliases.json";
+  const ScopedEnvironmentVariable data("XDG_DATA_HOME", (home.path() / "data").string());
+  const auto cache = *application_data_folder() / "vendor_aliases.json";
   EXPECT_FALSE(cached_vendor_aliases_are_valid()) << "no cache file";
 
   const std::pair<std::string, bool> cases[] = {

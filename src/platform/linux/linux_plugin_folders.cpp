@@ -1,0 +1,91 @@
+// The Linux plug-in folders and formats.
+#include "platform/linux/linux_plugin_folders.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace rackward {
+namespace {
+
+// A VST plug-in on Linux is a bare shared object, so the VST walk stays out of the bundles that
+// carry shared objects of their own: VST3 and CLAP bundles, and LV2 bundles in a folder the user
+// added.
+const PluginFormat vst3_format{"VST3", ".vst3"};
+const PluginFormat vst_format{"VST", ".so", {".vst3", ".clap", ".lv2"}};
+const PluginFormat clap_format{"CLAP", ".clap"};
+
+// "/usr/lib/vst3/" and "/usr/lib//vst3" name the same folder as "/usr/lib/vst3". Nothing else is
+// rewritten: ".." after a symbolic link does not lead where the text suggests.
+std::string folder_form(const std::string& folder) {
+  std::string text;
+  for (const char character : folder) {
+    if (character != '/' || !text.ends_with('/')) text += character;
+  }
+  if (text.size() > 1 && text.ends_with('/')) text.pop_back();
+  return text;
+}
+
+class FolderList {
+ public:
+  FolderList(PluginFolders& folders, const PluginFormat& format) : folders_(folders), format_(format) {}
+
+  void add(const std::string& folder) {
+    if (!folder.starts_with('/')) return;
+    auto form = folder_form(folder);
+    const auto repeated = std::any_of(
+        folders_.default_folders.begin(), folders_.default_folders.end(),
+        [&](const DefaultPluginFolder& known) { return known.format.name == format_.name && known.folder == form; });
+    if (!repeated) folders_.default_folders.push_back({std::move(form), format_});
+  }
+
+  void add_below_home(const std::optional<std::string>& home, const char* name) {
+    if (home) add(*home + "/" + name);
+  }
+
+  // A colon-separated list, as in PATH; empty entries are skipped.
+  void add_each(const std::optional<std::string>& list) {
+    if (!list) return;
+    std::string::size_type start = 0;
+    while (start <= list->size()) {
+      auto end = list->find(':', start);
+      if (end == std::string::npos) end = list->size();
+      add(list->substr(start, end - start));
+      start = end + 1;
+    }
+  }
+
+ private:
+  PluginFolders& folders_;
+  const PluginFormat& format_;
+};
+
+}  // namespace
+
+PluginFolders linux_plugin_folders(const LinuxUserEnvironment& environment) {
+  PluginFolders folders{{vst3_format, vst_format, clap_format}, {}};
+
+  FolderList vst3(folders, vst3_format);
+  vst3.add("/usr/lib/vst3");
+  vst3.add("/usr/local/lib/vst3");
+  vst3.add_below_home(environment.home, ".vst3");
+  vst3.add_each(environment.vst3_path);
+
+  FolderList vst(folders, vst_format);
+  vst.add("/usr/lib/vst");
+  vst.add("/usr/local/lib/vst");
+  vst.add_below_home(environment.home, ".vst");
+  vst.add("/usr/lib/lxvst");
+  vst.add("/usr/local/lib/lxvst");
+  vst.add_below_home(environment.home, ".lxvst");
+  vst.add_each(environment.vst_path);
+  vst.add_each(environment.lxvst_path);
+
+  FolderList clap(folders, clap_format);
+  clap.add("/usr/lib/clap");
+  clap.add("/usr/local/lib/clap");
+  clap.add_below_home(environment.home, ".clap");
+  clap.add_each(environment.clap_path);
+  return folders;
+}
+
+}  // namespace rackward

@@ -1,0 +1,15 @@
+// The Linux plug-in folders: VST3, VST (shared objects, under the VST and LXVST folders) and CLAP,
+// where Linux hosts install and look for them.
+#pragma once
+
+#include "platform/linux/linux_user_environment.hpp"
+#include "platform/plugin_folders.hpp"
+
+namespace rackward {
+
+// Per format, the system folders, the folders under the home folder and then the folders of the
+// format's path variables; a folder named twice for one format is kept once, where it first
+// appears. Relative entries of a variable are left out: they would depend on the working folder.
+PluginFolders linux_plugin_folders(const LinuxUserEnvironment& environment);
+
+}  // namespace rackward

@@ -1,0 +1,24 @@
+// The folders of the platform this build runs on, for macOS builds.
+#include <cstdlib>
+
+#include "platform/application_folders.hpp"
+#include "platform/macos/macos_folders.hpp"
+
+namespace rackward {
+
+PluginFolders native_plugin_folders() {
+  return macos_plugin_folders();
+}
+
+std::optional<std::filesystem::path> application_data_folder() {
+  return macos_application_data_folder(std::getenv("HOME"));  // NOLINT(concurrency-mt-unsafe): one call at a time
+}
+
+std::optional<std::filesystem::path> application_cache_folder() {
+  return macos_application_cache_folder(std::getenv("HOME"));  // NOLINT(concurrency-mt-unsafe): one call at a time
+}
+
+// The macOS folders have never moved.
+void move_earlier_application_files() {}
+
+}  // namespace rackward

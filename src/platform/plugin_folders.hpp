@@ -1,0 +1,33 @@
+// PluginFolders: where this platform keeps plug-ins, and what a plug-in of each format looks like
+// on it. The scanner walks these folders by default and every extra folder once per format.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rackward {
+
+struct PluginFormat {
+  std::string_view name;       // "VST3", "VST", "AU", "CLAP" or "AAX"
+  std::string_view extension;  // lower-case ending that marks a plug-in of this format
+  // Endings of folders that the walk for this format does not enter. Bundles of other formats
+  // can hold files that merely end like this format's plug-ins (a Linux VST3 bundle holds ".so"
+  // files that are not VST plug-ins).
+  std::vector<std::string_view> folders_not_entered = {};
+};
+
+struct DefaultPluginFolder {
+  std::string folder;
+  PluginFormat format;
+};
+
+struct PluginFolders {
+  std::vector<PluginFormat> formats;                 // in the fixed format order
+  std::vector<DefaultPluginFolder> default_folders;  // grouped by format, in format order
+};
+
+// The form for the platform this build runs on; the environment is read at each call.
+PluginFolders native_plugin_folders();
+
+}  // namespace rackward

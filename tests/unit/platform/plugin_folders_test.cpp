@@ -1,0 +1,87 @@
+// The plug-in folders of each platform: the macOS five, and the Linux folders with and without the
+// hosts' path variables.
+#include "platform/plugin_folders.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/linux_plugin_folders.hpp"
+#include "platform/macos/macos_folders.hpp"
+
+namespace rackward {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// "FORMAT folder" per default folder, in order.
+Lines folder_lines(const PluginFolders& folders) {
+  Lines lines;
+  for (const auto& folder : folders.default_folders)
+    lines.push_back(std::string(folder.format.name) + " " + folder.folder);
+  return lines;
+}
+
+Lines format_lines(const PluginFolders& folders) {
+  Lines lines;
+  for (const auto& format : folders.formats)
+    lines.push_back(std::string(format.name) + " " + std::string(format.extension));
+  return lines;
+}
+
+TEST(MacosPluginFolders, are_the_five_system_folders_in_format_order) {
+  const auto folders = macos_plugin_folders();
+  EXPECT_EQ(folder_lines(folders), (Lines{
+                                       "VST3 /Library/Audio/Plug-Ins/VST3",
+                                       "VST /Library/Audio/Plug-Ins/VST",
+                                       "AU /Library/Audio/Plug-Ins/Components",
+                                       "CLAP /Library/Audio/Plug-Ins/CLAP",
+                                       "AAX /Library/Application Support/Avid/Audio/Plug-Ins",
+                                   }));
+  EXPECT_EQ(format_lines(folders), (Lines{"VST3 .vst3", "VST .vst", "AU .component", "CLAP .clap", "AAX .aaxplugin"}));
+  for (const auto& format : folders.formats) EXPECT_TRUE(format.folders_not_entered.empty()) << format.name;
+}
+
+TEST(LinuxPluginFolders, hold_vst3_vst_and_clap_and_leave_shared_objects_of_other_bundles_alone) {
+  const auto folders = linux_plugin_folders({});
+  EXPECT_EQ(format_lines(folders), (Lines{"VST3 .vst3", "VST .so", "CLAP .clap"}));
+  EXPECT_EQ(folders.formats[1].folders_not_entered, (std::vector<std::string_view>{".vst3", ".clap", ".lv2"}));
+}
+
+struct LinuxFoldersCase {
+  const char* description;
+  LinuxUserEnvironment environment;
+  Lines expected;
+};
+
+TEST(LinuxPluginFolders, come_per_format_as_system_home_and_variable_folders_each_once) {
+  const Lines system_only{
+      "VST3 /usr/lib/vst3", "VST3 /usr/local/lib/vst3", "VST /usr/lib/vst",   "VST /usr/local/lib/vst",
+      "VST /usr/lib/lxvst", "VST /usr/local/lib/lxvst", "CLAP /usr/lib/clap", "CLAP /usr/local/lib/clap",
+  };
+  const LinuxFoldersCase cases[] = {
+      {"no home and no variables", {}, system_only},
+      {"a home and no variables",
+       {.home = "/home/ann"},
+       {"VST3 /usr/lib/vst3", "VST3 /usr/local/lib/vst3", "VST3 /home/ann/.vst3", "VST /usr/lib/vst",
+        "VST /usr/local/lib/vst", "VST /home/ann/.vst", "VST /usr/lib/lxvst", "VST /usr/local/lib/lxvst",
+        "VST /home/ann/.lxvst", "CLAP /usr/lib/clap", "CLAP /usr/local/lib/clap", "CLAP /home/ann/.clap"}},
+      {"every variable, with repeats of fixed folders, of each other and of one folder in another format",
+       {.home = "/home/ann",
+        .vst3_path = "/opt/vst3:/usr/lib/vst3/:/home/ann/.clap",
+        .vst_path = "/opt/vst::/usr/lib//lxvst:relative/vst:/opt/shared",
+        .lxvst_path = "/opt/shared/:/opt/lxvst",
+        .clap_path = "/home/ann/.clap:/opt/clap:"},
+       {"VST3 /usr/lib/vst3", "VST3 /usr/local/lib/vst3", "VST3 /home/ann/.vst3", "VST3 /opt/vst3",
+        "VST3 /home/ann/.clap", "VST /usr/lib/vst", "VST /usr/local/lib/vst", "VST /home/ann/.vst",
+        "VST /usr/lib/lxvst", "VST /usr/local/lib/lxvst", "VST /home/ann/.lxvst", "VST /opt/vst", "VST /opt/shared",
+        "VST /opt/lxvst", "CLAP /usr/lib/clap", "CLAP /usr/local/lib/clap", "CLAP /home/ann/.clap", "CLAP /opt/clap"}},
+  };
+  for (const auto& [description, environment, expected] : cases) {
+    EXPECT_EQ(folder_lines(linux_plugin_folders(environment)), expected) << description;
+  }
+}
+
+}  // namespace
+}  // namespace rackward
