@@ -50,7 +50,7 @@ export async function startGateway({
 }) {
   const publishableKey = makePublishableKey();
   const jwtSecret = randomBytes(32);
-  const outbox = new Outbox();
+  const outbox = new Outbox(log);
   const restPool = new pg.Pool({ ...cluster.authenticator, max: 8 });
   const authPool = new pg.Pool({ ...cluster.authAdmin, max: 4 });
   // A server-side failure of an idle pooled connection must not end the process.
