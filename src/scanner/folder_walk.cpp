@@ -1,5 +1,5 @@
-// The folder walk. Symbolic links are followed like real folders; only a folder already on the
-// chain from the root is not entered again.
+// The folder walk. Symbolic links are followed like real folders; a folder already on the chain
+// from the root is not entered again, nor is one that a link has already led to in this walk.
 #include "scanner/folder_walk.hpp"
 
 #include <algorithm>
@@ -43,10 +43,11 @@ bool path_has_extension(std::string_view path, std::string_view extension) {
                     [](char left, char right) { return ascii_lower(left) == right; });
 }
 
-void scan_plugin_directory(const std::filesystem::path& folder, FolderWalk& walk) {
+void scan_plugin_directory(const std::filesystem::path& folder, FolderWalk& walk, FolderReach reach) {
   if (path_is_excluded(folder.native(), walk.excludes)) return;
   const auto identity = folder_identity(folder);
   if (!identity || std::find(walk.chain.begin(), walk.chain.end(), *identity) != walk.chain.end()) return;
+  if (reach == FolderReach::through_link && !walk.walked_through_links.insert(*identity).second) return;
   walk.chain.push_back(*identity);
   for (const auto& entry : list_folder(folder)) {
     const auto& path = entry.path();
@@ -56,9 +57,9 @@ void scan_plugin_directory(const std::filesystem::path& folder, FolderWalk& walk
       continue;
     }
     std::error_code error;
-    if (entry.is_directory(error) && !is_bundle_not_entered(path.native(), walk.format)) {
-      scan_plugin_directory(path, walk);
-    }
+    if (!entry.is_directory(error) || is_bundle_not_entered(path.native(), walk.format)) continue;
+    const bool is_link = entry.is_symlink(error);
+    scan_plugin_directory(path, walk, is_link ? FolderReach::through_link : reach);
   }
   walk.chain.pop_back();
 }

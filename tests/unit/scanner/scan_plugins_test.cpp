@@ -168,6 +168,25 @@ TEST_F(ScanTest, a_link_back_to_an_ancestor_is_not_entered_but_every_other_link_
   EXPECT_EQ(lines, (std::vector<std::string>{"CLAP Linked.clap", "CLAP alias/Echo.clap", "CLAP loop/Echo.clap"}));
 }
 
+TEST_F(ScanTest, links_that_fan_out_lead_to_each_folder_once_so_the_walk_stays_linear) {
+  // Folder i holds two links to folder i+1: 2^40 paths, but only 41 real folders.
+  constexpr int depth = 40;
+  for (int level = 0; level <= depth; ++level) fs::create_directories(tree() / ("d" + std::to_string(level)));
+  for (int level = 0; level < depth; ++level) {
+    const auto folder = tree() / ("d" + std::to_string(level));
+    const auto next = tree() / ("d" + std::to_string(level + 1));
+    fs::create_directory_symlink(next, folder / "left");
+    fs::create_directory_symlink(next, folder / "right");
+  }
+  fs::create_directories(tree() / ("d" + std::to_string(depth)) / "Echo.clap");
+
+  const auto lines = scanned_paths();
+
+  // Once where it lies, and once along the first chain of links that reaches it.
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "CLAP d40/Echo.clap"), 1);
+}
+
 TEST_F(ScanTest, names_that_are_not_utf8_are_walked_and_shown_with_replacement_characters) {
   make_bundle(tree() / "Desk\xff" / "Echo.vst3", "<key>CFBundleName</key><string>Echo</string>", PlistForm::xml);
   fs::create_directories(tree() / "Bad\xfe.vst3");
