@@ -2,6 +2,7 @@
 #include "scanner/scan_paths.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "common/unicode_text.hpp"
 
@@ -22,24 +23,24 @@ std::string normalize_path_for_compare(std::string_view path) {
   return to_lower_text(folder_text(path));
 }
 
+// The lists come from the page and may be long; a set keeps the repeat test constant per path.
 std::vector<std::string> normalized_unique_paths(const std::vector<std::string>& paths) {
+  std::unordered_set<std::string> seen;
   std::vector<std::string> forms;
   for (const auto& path : paths) {
     if (is_blank(path)) continue;
     auto form = normalize_path_for_compare(path);
-    if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(std::move(form));
+    if (seen.insert(form).second) forms.push_back(std::move(form));
   }
   return forms;
 }
 
 std::vector<std::string> unique_folders_to_walk(const std::vector<std::string>& paths) {
-  std::vector<std::string> forms;
+  std::unordered_set<std::string> seen;
   std::vector<std::string> folders;
   for (const auto& path : paths) {
     if (is_blank(path)) continue;
-    auto form = normalize_path_for_compare(path);
-    if (std::find(forms.begin(), forms.end(), form) != forms.end()) continue;
-    forms.push_back(std::move(form));
+    if (!seen.insert(normalize_path_for_compare(path)).second) continue;
     folders.push_back(folder_text(path));
   }
   return folders;

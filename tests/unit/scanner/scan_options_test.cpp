@@ -81,6 +81,21 @@ TEST(ScanPathsTest, unique_paths_drop_blanks_and_repeats_and_keep_the_first_orde
             (Paths{"/users/me/plugins", "/b", "/a"}));
 }
 
+TEST(ScanPathsTest, tens_of_thousands_of_include_paths_resolve_to_their_unique_folders) {
+  // Every path given twice, once in capitals: the repeat test must not search a growing list.
+  constexpr std::size_t count = 30'000;
+  Paths paths;
+  for (std::size_t index = 0; index < count; ++index) {
+    paths.push_back("/plugins/folder" + std::to_string(index));
+    paths.push_back("/PLUGINS/FOLDER" + std::to_string(index) + "/");
+  }
+  const auto folders = unique_folders_to_walk(paths);
+  ASSERT_EQ(folders.size(), count);
+  EXPECT_EQ(folders.front(), "/plugins/folder0");
+  EXPECT_EQ(folders.back(), "/plugins/folder29999");
+  EXPECT_EQ(normalized_unique_paths(paths).size(), count);
+}
+
 TEST(ScanPathsTest, an_exclude_entry_covers_its_folder_and_below_but_not_a_sibling_with_the_same_prefix) {
   const auto excludes = normalized_unique_paths({" /Library/Audio/Plug-Ins/VST/ ", "\\TMP\\Foo", "/"});
   const std::pair<std::string, bool> cases[] = {
