@@ -57,6 +57,26 @@ std::optional<std::vector<std::string>> ArgumentReader::string_list(std::string_
   return list;
 }
 
+std::optional<std::string> ArgumentReader::path(std::string_view name) {
+  auto value = string(name);
+  if (value && value->find('\0') != std::string::npos) {
+    reject(name, "a path must not contain a NUL character");
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::vector<std::string>> ArgumentReader::path_list(std::string_view name) {
+  auto list = string_list(name);
+  if (!list) return list;
+  for (std::size_t index = 0; index < list->size(); ++index) {
+    if ((*list)[index].find('\0') == std::string::npos) continue;
+    reject(name, "element " + std::to_string(index) + " is a path with a NUL character");
+    return std::nullopt;
+  }
+  return list;
+}
+
 std::optional<nlohmann::json> ArgumentReader::optional_value(std::string_view name) {
   const auto* value = member(name, false);
   if (rejected()) return std::nullopt;

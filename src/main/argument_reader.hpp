@@ -17,6 +17,10 @@ class ArgumentReader {
 
   std::optional<std::string> string(std::string_view name);
   std::optional<std::vector<std::string>> string_list(std::string_view name);
+  // The same for arguments that name files: a NUL character is refused, because everything below
+  // (the file system, GIO, a child process) would cut the path there and act on another file.
+  std::optional<std::string> path(std::string_view name);
+  std::optional<std::vector<std::string>> path_list(std::string_view name);
   // An optional argument: JSON null when absent or null, the member otherwise.
   std::optional<nlohmann::json> optional_value(std::string_view name);
   // Rejects the call because of the named argument, with the decoder's own detail.

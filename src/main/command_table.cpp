@@ -29,7 +29,7 @@ constexpr std::array<CommandEntry, 6> commands{{
      }},
     {"reveal_in_finder",
      [](ArgumentReader& arguments, CommandContext& context) {
-       const auto path = arguments.string("path");
+       const auto path = arguments.path("path");
        if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
        return answer(reveal_in_finder(context.file_actions, *path));
      }},
@@ -39,7 +39,7 @@ constexpr std::array<CommandEntry, 6> commands{{
      }},
     {"move_plugins_to_trash",
      [](ArgumentReader& arguments, CommandContext& context) {
-       const auto paths = arguments.string_list("paths");
+       const auto paths = arguments.path_list("paths");
        if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
        return answer(move_plugins_to_trash(context.file_actions, *paths));
      }},

@@ -19,6 +19,11 @@ Outcome<std::vector<std::string>> decode_path_list(const nlohmann::json& value, 
       return Outcome<std::vector<std::string>>::failure(
           std::string(what) + " must be an array of strings, found an element of type " + item.type_name());
     }
+    // The walk would cut such a path at the NUL yet report it whole.
+    if (item.get_ref<const std::string&>().find('\0') != std::string::npos) {
+      return Outcome<std::vector<std::string>>::failure(std::string(what) + " element " + std::to_string(paths.size()) +
+                                                        " is a path with a NUL character");
+    }
     paths.push_back(item.get<std::string>());
   }
   return paths;

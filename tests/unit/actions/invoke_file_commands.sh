@@ -46,6 +46,14 @@ expect "moving two awkward names succeeds" 0 "null" "" -- \
 [ -z "$(ls -A "$plugins")" ] || fail "nothing is left behind"
 [ ! -e "$root/pwned" ] && [ ! -e "$plugins/pwned" ] || fail "no name ran a command"
 
+mkdir -p "$plugins/Kept/Foo.vst3"
+expect "a path holding a NUL character is refused before anything moves" 2 "" \
+  "rackward: invalid argument \`paths\` for command \`move_plugins_to_trash\`: element 0 is a path with a NUL character" -- \
+  invoke move_plugins_to_trash "{\"paths\":[\"$plugins/Kept\\u0000/Foo.vst3\"]}"
+[ -d "$plugins/Kept/Foo.vst3" ] || fail "the folder before the NUL stays where it is"
+[ ! -e "$XDG_DATA_HOME/Trash/files/Kept" ] || fail "nothing of the folder before the NUL is in the Trash"
+rm -rf "$plugins/Kept"
+
 expect "an empty list is refused" 1 "" "No plugin paths were provided." -- invoke move_plugins_to_trash '{"paths":[]}'
 expect "a missing path is named" 1 "" "Path does not exist: $plugins/gone.vst3" -- \
   invoke move_plugins_to_trash "{\"paths\":[\"$plugins/gone.vst3\"]}"

@@ -82,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "invalid argument `paths` for command `move_plugins_to_trash`: expected an array of strings, "
                      "found an element of type null"},
         DispatchCase{"move_plugins_to_trash", R"({"paths":[]})", DispatchResult::Status::resolved, ""},
+        DispatchCase{"move_plugins_to_trash", R"({"paths":["/a","/tmp\u0000/Foo.vst3"]})",
+                     DispatchResult::Status::rejected,
+                     "invalid argument `paths` for command `move_plugins_to_trash`: element 1 is a path with a NUL "
+                     "character"},
+        DispatchCase{"reveal_in_finder", R"({"path":"/tmp\u0000/Foo.vst3"})", DispatchResult::Status::rejected,
+                     "invalid argument `path` for command `reveal_in_finder`: a path must not contain a NUL "
+                     "character"},
+        DispatchCase{"scan_plugins", R"({"options":{"includePaths":["/a","/tmp\u0000/x"]}})",
+                     DispatchResult::Status::rejected,
+                     "invalid argument `options` for command `scan_plugins`: `includePaths` element 1 is a path "
+                     "with a NUL character"},
+        DispatchCase{"scan_plugins", R"({"options":[[],["\u0000"]]})", DispatchResult::Status::rejected,
+                     "invalid argument `options` for command `scan_plugins`: element 1 (`excludePaths`) element 0 "
+                     "is a path with a NUL character"},
         DispatchCase{"get_rebuild_instructions",
                      R"({"pluginName":"a","vendor":"","platform":"","version":"","formats":[]})",
                      DispatchResult::Status::rejected,

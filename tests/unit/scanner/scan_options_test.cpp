@@ -54,6 +54,7 @@ TEST(ScanOptionsTest, a_wrongly_typed_member_or_shape_rejects_the_whole_options)
       {R"([[],[{}]])", "element 1 (`excludePaths`) must be an array of strings, found an element of type object"},
       {R"("/a")", "expected an object, an array of at most two arrays or null, found string"},
       {"true", "expected an object, an array of at most two arrays or null, found boolean"},
+      {R"({"excludePaths":["/a","/b\u0000/c"]})", "`excludePaths` element 1 is a path with a NUL character"},
   };
   for (const auto& [json, error] : cases) {
     const auto decoded = decode_scan_options(nlohmann::json::parse(json));
