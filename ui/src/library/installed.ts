@@ -34,21 +34,33 @@ export function currentPlatform(hints: PlatformHints = webviewHints()): string {
   return unknownPlatform;
 }
 
+function looksLikeWindowsPath(comparable: string): boolean {
+  return (
+    /^[a-z]:\//.test(comparable) ||
+    comparable.startsWith("//") ||
+    comparable.includes("/program files/") ||
+    comparable.includes("/program files (x86)/") ||
+    comparable.includes("/common files/")
+  );
+}
+
+function looksLikeMacPath(comparable: string): boolean {
+  return ["/library/", "/users/", "/system/library/", "/applications/", "/volumes/"].some((place) =>
+    comparable.startsWith(place),
+  );
+}
+
 /**
  * Whether a path lies where plug-ins are installed on a computer of the given platform (by default
- * this one). On platforms other than Windows and macOS every path does.
+ * this one). Linux has no fixed plug-in places, so there every path does that is not plainly a Mac
+ * or Windows one: otherwise every plug-in of a Mac's scan would count as installed on a Linux
+ * computer. On unknown platforms every path looks local.
  */
 export function looksLocalPath(path: string, platform: string = currentPlatform()): boolean {
   const comparable = comparablePath(path);
-  if (platform === "Windows") {
-    return (
-      /^[a-z]:\//.test(comparable) ||
-      comparable.includes("/program files/") ||
-      comparable.includes("/program files (x86)/") ||
-      comparable.includes("/common files/")
-    );
-  }
+  if (platform === "Windows") return looksLikeWindowsPath(comparable);
   if (platform === "macOS") return comparable.startsWith("/library/") || comparable.startsWith("/users/");
+  if (platform === "Linux") return !looksLikeMacPath(comparable) && !looksLikeWindowsPath(comparable);
   return true;
 }
 

@@ -44,7 +44,13 @@ describe("looksLocalPath", () => {
     ["Windows", "D:/Plugins/A.dll", true],
     ["Windows", "\\\\server\\share\\Program Files\\A.dll", true],
     ["Windows", "/Library/Audio/Plug-Ins/VST3/A.vst3", false],
-    ["Linux", "/Volumes/Old/A.vst3", true],
+    ["Linux", "/usr/lib/vst3/A.vst3", true],
+    ["Linux", "/home/me/.clap/B.clap", true],
+    ["Linux", "/Volumes/Old/A.vst3", false],
+    ["Linux", "/Library/Audio/Plug-Ins/VST3/A.vst3", false],
+    ["Linux", "/Users/me/Library/Audio/Plug-Ins/Components/A.component", false],
+    ["Linux", "C:\\Program Files\\Common Files\\VST3\\A.vst3", false],
+    ["Linux", "\\\\server\\share\\A.dll", false],
     ["Unknown", "anything", true],
   ])("on %s, %j looks local: %s", (platform, path, expected) => {
     expect(looksLocalPath(path, platform)).toBe(expected);
@@ -122,6 +128,16 @@ describe("isInstalledHere", () => {
       isScanOfThisComputer(scan("x", "Windows", "", [{ name: "A", paths: ["/Users/me/A.vst3"] }]), "macOS"),
     ).toBe(true);
     expect(isScanOfThisComputer(scan("x", "Unknown", "", []), "Unknown")).toBe(false);
+  });
+
+  it("on Linux, a Mac's plug-ins are missing unless this computer's newest scan holds them", () => {
+    const linuxScan = scan("linux", "Linux", "2025-04-01T00:00:00.000Z", [
+      { name: "Pro-Q 3", paths: ["/home/me/.vst3/Pro-Q 3.vst3"] },
+    ]);
+    const [proQ, serum] = otherMac.plugins as [LibraryPlugin, LibraryPlugin];
+    expect(isInstalledHere(proQ, [otherMac], "Linux")).toBe(false);
+    expect(isInstalledHere(proQ, [otherMac, linuxScan], "Linux")).toBe(true);
+    expect(isInstalledHere(serum, [otherMac, linuxScan], "Linux")).toBe(false);
   });
 
   it("with no scan of this computer, a plug-in without a local path is not installed", () => {
