@@ -8,6 +8,28 @@ export type { MachineIdentity, Plugin, RebuildPlan, RebuildRequest, ScanOptions 
 export { applyBrandRule, buildLibrary, type VendorChoice } from "./build_library";
 // Times and ids.
 export { currentIsoTime, newId } from "./clock";
+// Merging the cloud's rows into the local history and notes.
+export {
+  type HistoryAfterMerge,
+  historyAfterMerge,
+  instantOf,
+  type MergedNotes,
+  mergeNotes,
+  mergeScans,
+  type ScanMergeOptions,
+} from "./cloud_merge";
+// The rows of the cloud tables.
+export {
+  type NoteRow,
+  noteConflictTarget,
+  noteDeletionRow,
+  noteRowsOf,
+  noteSyncRow,
+  type ScanRow,
+  scanConflictTarget,
+  scanFromRow,
+  scanRowOf,
+} from "./cloud_rows";
 // Times and scans on screen.
 export { formatDisplayTime, scanLabel } from "./display_time";
 // Installed on this computer.
@@ -165,6 +187,18 @@ export {
   type WriteOutcome,
   writeItems,
 } from "./storage";
+// The cloud sync status line and cloud errors.
+export {
+  deletedNoteSyncedText,
+  errorMessage,
+  messageSaysSignedOut,
+  noteDeleteFailedText,
+  noteSyncedText,
+  noteSyncFailedText,
+  ownMessage,
+  syncedText,
+  syncStatusTexts,
+} from "./sync_status";
 // Vendors.
 export {
   displayVendor,

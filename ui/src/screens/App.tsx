@@ -24,7 +24,7 @@ function Window({ supportEmail }: { supportEmail: string }) {
   const historyEmpty = useApp((state) => state.history.length === 0);
   const scanning = useApp((state) => state.scanning);
   const showBackupPrompt = useApp(
-    (state) => state.history.length > 0 && !state.signedIn && !state.backupPromptDismissed,
+    (state) => state.history.length > 0 && !state.session && !state.backupPromptDismissed,
   );
   const status = useApp((state) => state.status);
   const view = useLibraryView();

@@ -3,6 +3,7 @@ import { useApp } from "../store/store_context";
 
 export function BackupPrompt() {
   const dismissBackupPrompt = useApp((state) => state.dismissBackupPrompt);
+  const openAccountDialog = useApp((state) => state.openAccountDialog);
   return (
     <section className="backup-prompt card" aria-labelledby="backup-prompt-heading">
       <div>
@@ -18,6 +19,13 @@ export function BackupPrompt() {
       <div className="backup-prompt__buttons">
         <button type="button" className="button button--quiet" onClick={dismissBackupPrompt}>
           Maybe Later
+        </button>
+        <button
+          type="button"
+          className="button button--primary"
+          onClick={() => openAccountDialog("signup", "stash-wizard")}
+        >
+          Back Up My Scans
         </button>
       </div>
     </section>

@@ -1,6 +1,7 @@
 // Every dialog that is open. Which one is drawn on top is the dialog stack's business: the layer
 // first, then the order of opening.
 import { useApp } from "../store/store_context";
+import { AccountDialog } from "./dialogs/AccountDialog";
 import { DeleteScanDialog } from "./dialogs/DeleteScanDialog";
 import { FirstScanDialog } from "./dialogs/FirstScanDialog";
 import { NotesDialog } from "./dialogs/NotesDialog";
@@ -21,6 +22,7 @@ export function Dialogs() {
   const updateNotice = useApp((state) => state.updateNotice);
   const firstScanScreenOpen = useApp((state) => state.firstScanScreenOpen);
   const wizard = useApp((state) => state.wizard);
+  const accountDialog = useApp((state) => state.accountDialog);
   return (
     <>
       {wizard && <ReinstallWizardDialog wizard={wizard} />}
@@ -29,6 +31,7 @@ export function Dialogs() {
       {pluginAwaitingTrash && <TrashDialog plugin={pluginAwaitingTrash} />}
       {vendorEdit && <VendorEditDialog edit={vendorEdit} />}
       {notesDialog && <NotesDialog key={notesDialog.key} dialog={notesDialog} />}
+      {accountDialog.open && <AccountDialog dialog={accountDialog} />}
       {scanning && <ScanProgressDialog />}
       {updateNotice && <UpdateNoticeDialog notice={updateNotice} />}
       {firstScanScreenOpen && <FirstScanDialog />}

@@ -1,7 +1,8 @@
-// The drag strip and the top bar: logo, wordmark, subtitle and the scan button.
+// The drag strip and the top bar: logo, wordmark, subtitle, the account control and the scan button.
 import logo from "../assets/logo.png";
 import { activeScanOf } from "../store/state";
 import { useApp } from "../store/store_context";
+import { AccountControl } from "./AccountControl";
 
 function useScanButtonLabel(): string {
   const scanning = useApp((state) => state.scanning);
@@ -24,6 +25,7 @@ export function TopBar() {
         </div>
       </div>
       <div className="top-bar__actions">
+        <AccountControl />
         <button
           type="button"
           className="button button--primary"

@@ -1,9 +1,9 @@
 // The actions that screens call, and the context every group of actions is built with.
 import type { LibraryPlugin, ReinstallNote, ScanSettings, WriteOutcome } from "../library";
 import { storageWriteFailedText } from "../library";
-import type { CloudPort } from "./cloud_port";
+import type { CloudConnector, CloudPort } from "./cloud_port";
 import type { AppEnvironment } from "./environment";
-import type { AccountDialogMode, AppState, NoteKind } from "./state";
+import type { AccountFields, AccountMode, AppState, NoteKind, WizardHandling } from "./state";
 
 export interface AppActions {
   startUp(): Promise<void>;
@@ -23,7 +23,6 @@ export interface AppActions {
   closeFirstScanScreen(): void;
   signInFromFirstScanScreen(): void;
   dismissBackupPrompt(): void;
-  requestAccountDialog(mode: AccountDialogMode): void;
   chooseScan(scanId: string): void;
   requestScanDeletion(): void;
   cancelScanDeletion(): void;
@@ -42,6 +41,19 @@ export interface AppActions {
   cancelVendorEdit(): void;
   saveVendor(): void;
   resetVendor(): void;
+
+  /** Restores the stored session and follows every change of it, for the life of the page. */
+  watchAccount(): Promise<void>;
+  openAccountDialog(mode: AccountMode, wizard: WizardHandling): void;
+  /** The backdrop: closes the dialog and empties everything but the e-mail. */
+  closeAccountDialog(): void;
+  editAccount(changes: Partial<AccountFields>): void;
+  /** "Forgot password?" and the switch line's buttons. */
+  switchAccountMode(mode: AccountMode): void;
+  submitAccount(): Promise<void>;
+  signOut(): Promise<void>;
+  openTermsPage(): Promise<void>;
+  openPrivacyPage(): Promise<void>;
 
   openNotes(kind: NoteKind, key: string, title: string): void;
   editNote(changes: Partial<ReinstallNote>): void;
@@ -69,6 +81,8 @@ export interface ActionContext {
   get(): AppStore;
   env: AppEnvironment;
   cloud: CloudPort;
+  /** The backend client, made once; null when no cloud project is configured. */
+  connectCloud: CloudConnector;
   /** The maker's site address from the build's settings, used when the shell names none. */
   defaultSiteUrl: string;
   supportEmail: string;
@@ -83,7 +97,7 @@ export function isoNow(context: ActionContext): string {
  * Reports a write that local storage refused: the change stays in memory for this session and the
  * status line says so. Answers whether the write went through.
  */
-export function reportWrite(context: ActionContext, write: WriteOutcome): boolean {
+export function reportWrite(context: Pick<ActionContext, "set" | "env">, write: WriteOutcome): boolean {
   if (write.ok) return true;
   context.env.logger.error(`Could not store ${write.key}:`, write.error);
   context.set({ status: storageWriteFailedText });

@@ -1,8 +1,12 @@
 // The window's one store: its state and the actions that change it. Actions call the library
 // model for every rule; screens only read state and call actions.
 import { createStore, type StoreApi } from "zustand/vanilla";
+import type { LocalData } from "../cloud/sync_context";
+import { readStoredActiveScanId, storeHistory, storeLastSyncAt, storeNotes } from "../library";
+import { accountActions } from "./account_actions";
 import type { ActionContext, AppStore } from "./actions";
-import { type CloudPort, localOnlyCloud } from "./cloud_port";
+import { reportWrite } from "./actions";
+import { type CloudConnector, type CloudPort, cloudSyncPort } from "./cloud_port";
 import type { AppEnvironment } from "./environment";
 import { libraryActions } from "./library_actions";
 import { loadStoredState } from "./local_state_actions";
@@ -16,20 +20,55 @@ export interface AppStoreOptions {
   env: AppEnvironment;
   siteUrl: string;
   supportEmail: string;
-  /** The cloud account and sync; the local-only form when absent. */
+  /** The backend client of the cloud account, made once; without it the window stays local. */
+  connectCloud?: CloudConnector;
+  /** Stands in for the cloud sync in tests of other parts; built on `connectCloud` when absent. */
   cloud?: CloudPort;
 }
 
 export type AppStoreApi = StoreApi<AppStore>;
 
+const noCloud: CloudConnector = async () => null;
+
 export function createAppStore(options: AppStoreOptions): AppStoreApi {
   return createStore<AppStore>()((set, get) => {
-    const cloud = options.cloud ?? localOnlyCloud((text) => set({ syncStatus: text }));
+    const connectCloud = options.connectCloud ?? noCloud;
+    const { env } = options;
+    const reporting = { set, env };
+    const local: LocalData = {
+      session: () => get().session,
+      history: () => get().history,
+      activeScanId: () => get().activeScanId,
+      storedActiveScanId: () => readStoredActiveScanId(env.storage),
+      notes: () => get().notes,
+      noteUpdatedAt: () => get().noteUpdatedAt,
+      writeHistory: (history, activeScanId) => {
+        set({ history, activeScanId });
+        reportWrite(reporting, storeHistory(env.storage, history, activeScanId));
+      },
+      writeNotes: (notes, noteUpdatedAt) => {
+        set({ notes, noteUpdatedAt });
+        reportWrite(reporting, storeNotes(env.storage, notes, noteUpdatedAt));
+      },
+      writeLastSyncAt: (time) => {
+        set({ lastSyncAt: time });
+        reportWrite(reporting, storeLastSyncAt(env.storage, time));
+      },
+      setSyncStatus: (text) => set({ syncStatus: text }),
+    };
     const context: ActionContext = {
       set,
       get,
-      env: options.env,
-      cloud,
+      env,
+      cloud:
+        options.cloud ??
+        cloudSyncPort({
+          connect: connectCloud,
+          local,
+          logger: env.logger,
+          now: () => env.now().toISOString(),
+        }),
+      connectCloud,
       defaultSiteUrl: options.siteUrl,
       supportEmail: options.supportEmail,
     };
@@ -41,6 +80,7 @@ export function createAppStore(options: AppStoreOptions): AppStoreApi {
       ...libraryActions(context),
       ...notesActions(context),
       ...wizardActions(context),
+      ...accountActions(context),
     };
   });
 }

@@ -4,6 +4,7 @@ import type { KeyValueStorage } from "../library";
 
 export interface Logger {
   log(label: string, detail?: unknown): void;
+  warn(label: string, detail?: unknown): void;
   error(label: string, detail?: unknown): void;
 }
 
@@ -33,6 +34,7 @@ export function browserEnvironment(): AppEnvironment {
     fetch: (url, init) => window.fetch(url, init),
     logger: {
       log: (label, detail) => console.log(label, detail ?? ""),
+      warn: (label, detail) => console.warn(label, detail ?? ""),
       error: (label, detail) => console.error(label, detail ?? ""),
     },
   };

@@ -150,14 +150,18 @@ describe("editing a vendor", () => {
     const startFullSync = vi.fn();
     const test = makeTestStore({
       cloud: {
-        isSignedIn: () => true,
         startFullSync,
         syncNote: async () => true,
         syncNoteDeletion: async () => true,
         startScanDeletion: () => undefined,
+        whenIdle: async () => undefined,
       },
     });
-    test.store.setState({ history: [library], activeScanId: library.id });
+    test.store.setState({
+      history: [library],
+      activeScanId: library.id,
+      session: { userId: "user-1", email: "me@example.com" },
+    });
     test.store.getState().openVendorEdit(scanned);
     test.store.getState().resetVendor();
     expect(startFullSync).toHaveBeenCalledWith(

@@ -80,7 +80,7 @@ export function libraryActions(context: ActionContext): LibraryActions {
       status: change === "save" ? "Vendor name updated." : "Vendor name reset.",
     });
     reportWrite(context, write);
-    if (context.cloud.isSignedIn()) {
+    if (get().session) {
       context.cloud.startFullSync({
         source: change === "save" ? "vendor-edit" : "vendor-reset",
         scanHistory: history,

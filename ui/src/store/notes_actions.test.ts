@@ -4,11 +4,11 @@ import { makeTestStore, testTime } from "./test_support";
 
 function cloudAnswering(reached: boolean): CloudPort {
   return {
-    isSignedIn: () => reached,
     startFullSync: () => undefined,
     syncNote: async () => reached,
     syncNoteDeletion: async () => reached,
     startScanDeletion: () => undefined,
+    whenIdle: async () => undefined,
   };
 }
 

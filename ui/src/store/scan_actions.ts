@@ -32,7 +32,6 @@ type ScanActions = Pick<
   | "closeFirstScanScreen"
   | "signInFromFirstScanScreen"
   | "dismissBackupPrompt"
-  | "requestAccountDialog"
   | "chooseScan"
   | "requestScanDeletion"
   | "cancelScanDeletion"
@@ -100,7 +99,7 @@ export function scanActions(context: ActionContext): ScanActions {
       });
       const change = addScan(env.storage, get().history, scan);
       set({ history: change.history, activeScanId: change.activeScanId });
-      if (context.cloud.isSignedIn()) {
+      if (get().session) {
         context.cloud.startFullSync({
           source: "scan-complete",
           scanHistory: change.history,
@@ -141,13 +140,12 @@ export function scanActions(context: ActionContext): ScanActions {
     closeFirstScanScreen,
     signInFromFirstScanScreen: () => {
       closeFirstScanScreen();
-      set({ accountDialogRequest: "sign-in" });
+      get().openAccountDialog("signin", "leave-wizard");
     },
     dismissBackupPrompt: () => {
       set({ backupPromptDismissed: true });
       reportWrite(context, setFlag(env.storage, storageKeys.backupPromptDismissed));
     },
-    requestAccountDialog: (mode) => set({ accountDialogRequest: mode }),
 
     chooseScan: (scanId) => {
       if (!get().history.some((scan) => scan.id === scanId)) return;
@@ -176,7 +174,7 @@ export function scanActions(context: ActionContext): ScanActions {
       set({ expandedGroups: {}, searchText: "", scanAwaitingDeletion: null });
       const change = removeScan(env.storage, get().history, doomed.id);
       set({ history: change.history, activeScanId: change.activeScanId });
-      if (context.cloud.isSignedIn()) context.cloud.startScanDeletion(doomed.id);
+      if (get().session) context.cloud.startScanDeletion(doomed.id);
       set({ scanNotice: "Deleted selected scan from history." });
       reportWrite(context, change.write);
     },

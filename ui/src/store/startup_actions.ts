@@ -74,7 +74,13 @@ export function startupActions(context: ActionContext, loadLocalState: () => Pro
 
   return {
     startUp: async () => {
-      await Promise.all([loadLocalState(), checkForUpdate(), refreshAliases(), loadMachineIdentity()]);
+      await Promise.all([
+        loadLocalState(),
+        get().watchAccount(),
+        checkForUpdate(),
+        refreshAliases(),
+        loadMachineIdentity(),
+      ]);
     },
     setStatus: (text) => set({ status: text }),
     setScanNotice: (text) => set({ scanNotice: text }),

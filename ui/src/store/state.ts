@@ -1,4 +1,5 @@
 // The shape of the window's state and its values before anything has loaded.
+import type { CloudSession } from "../cloud/cloud_client";
 import type {
   LibraryPlugin,
   MachineIdentity,
@@ -36,7 +37,34 @@ export interface NotesDialogState {
   busy: boolean;
 }
 
-export type AccountDialogMode = "sign-in" | "sign-up";
+export type AccountMode = "signin" | "signup" | "forgot" | "reset";
+
+/** Whether opening the account dialog puts an open Reinstall Wizard aside until a sign-in. */
+export type WizardHandling = "stash-wizard" | "leave-wizard";
+
+/** The account dialog: whether it shows, its mode, its fields and its message line. */
+export interface AccountDialogState {
+  open: boolean;
+  mode: AccountMode;
+  email: string;
+  password: string;
+  newPassword: string;
+  termsAccepted: boolean;
+  message: string;
+}
+
+/** The account dialog's fields that the user types or ticks. */
+export type AccountFields = Pick<AccountDialogState, "email" | "password" | "newPassword" | "termsAccepted">;
+
+export const closedAccountDialog: AccountDialogState = Object.freeze({
+  open: false,
+  mode: "signin",
+  email: "",
+  password: "",
+  newPassword: "",
+  termsAccepted: false,
+  message: "",
+});
 
 export interface AppState {
   history: ScanRecord[];
@@ -46,7 +74,11 @@ export interface AppState {
   lastSyncAt: string;
   scanSettings: ScanSettings;
   backupPromptDismissed: boolean;
-  signedIn: boolean;
+  /** The signed-in session, or none: the one signed-in state that the screens and every sync read. */
+  session: CloudSession | null;
+  accountDialog: AccountDialogState;
+  /** An account operation (a dialog submit or the sign-out) is under way. */
+  accountBusy: boolean;
   machine: MachineIdentity;
   scanning: boolean;
   progressIndex: number;
@@ -59,7 +91,6 @@ export interface AppState {
   updateNotice: UpdateNotice | null;
   appVersion: string;
   siteUrl: string;
-  accountDialogRequest: AccountDialogMode | null;
   searchText: string;
   expandedGroups: Record<string, boolean>;
   vendorEdit: VendorEdit | null;
@@ -83,7 +114,9 @@ export function initialState(siteUrl: string): AppState {
     lastSyncAt: "",
     scanSettings: normalizeScanSettings(undefined),
     backupPromptDismissed: false,
-    signedIn: false,
+    session: null,
+    accountDialog: closedAccountDialog,
+    accountBusy: false,
     machine: { name: "This Computer", platform: "Unknown" },
     scanning: false,
     progressIndex: 0,
@@ -96,7 +129,6 @@ export function initialState(siteUrl: string): AppState {
     updateNotice: null,
     appVersion: "",
     siteUrl,
-    accountDialogRequest: null,
     searchText: "",
     expandedGroups: {},
     vendorEdit: null,

@@ -38,6 +38,7 @@ export function makeTestStore(
     fetch,
     logger: {
       log: (label, detail) => logged.push([label, detail]),
+      warn: (label, detail) => logged.push([label, detail]),
       error: (label, detail) => logged.push([label, detail]),
     },
   };

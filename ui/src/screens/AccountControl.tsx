@@ -1,0 +1,38 @@
+// The top bar's account control: the signed-in e-mail address with "Sign out", or "Sign In".
+import { UserRound } from "lucide-react";
+import { useApp } from "../store/store_context";
+
+export function AccountControl() {
+  const email = useApp((state) => state.session?.email);
+  const signedIn = useApp((state) => state.session !== null);
+  const busy = useApp((state) => state.accountBusy);
+  const signOut = useApp((state) => state.signOut);
+  const openAccountDialog = useApp((state) => state.openAccountDialog);
+
+  if (signedIn) {
+    return (
+      <div className="account-pill">
+        <UserRound size={14} aria-hidden="true" />
+        <span className="account-pill__email">{email}</span>
+        <button
+          type="button"
+          className="button button--quiet button--small"
+          disabled={busy}
+          onClick={() => void signOut()}
+        >
+          Sign out
+        </button>
+      </div>
+    );
+  }
+  return (
+    <button
+      type="button"
+      className="button button--secondary"
+      onClick={() => openAccountDialog("signin", "stash-wizard")}
+    >
+      <UserRound size={16} aria-hidden="true" />
+      Sign In
+    </button>
+  );
+}

@@ -1,0 +1,186 @@
+// The account dialog: sign in, create an account, ask for a password reset, or set a new password
+// after a recovery link.
+import type { FormEvent } from "react";
+import logo from "../../assets/logo.png";
+import type { AccountDialogState, AccountMode } from "../../store/state";
+import { useApp } from "../../store/store_context";
+import { Dialog } from "./Dialog";
+
+interface ModeTexts {
+  heading: string;
+  intro: string;
+  submit: string;
+  switchQuestion: string;
+  switchButton: string;
+  switchTo: AccountMode;
+}
+
+const accessIntro = "Access cloud-synced scans and notes across your devices.";
+const backToSignIn = {
+  switchQuestion: "Remembered your password?",
+  switchButton: "Back to Sign In",
+  switchTo: "signin",
+} as const;
+
+const modeTexts: Record<AccountMode, ModeTexts> = {
+  signin: {
+    heading: "Sign in to Rackward",
+    intro: accessIntro,
+    submit: "Sign In",
+    switchQuestion: "Don't have an account yet?",
+    switchButton: "Create Account",
+    switchTo: "signup",
+  },
+  signup: {
+    heading: "Create your Rackward account",
+    intro: accessIntro,
+    submit: "Create Account",
+    switchQuestion: "Already have an account?",
+    switchButton: "Sign In Instead",
+    switchTo: "signin",
+  },
+  forgot: {
+    heading: "Reset your password",
+    intro: "Enter your email and we'll send you a password reset link.",
+    submit: "Send Reset Link",
+    ...backToSignIn,
+  },
+  reset: {
+    heading: "Set a new password",
+    intro: "Enter a new password to finish recovering your account.",
+    submit: "Update Password",
+    ...backToSignIn,
+  },
+};
+
+function TermsBox({ accepted }: { accepted: boolean }) {
+  const editAccount = useApp((state) => state.editAccount);
+  const openTermsPage = useApp((state) => state.openTermsPage);
+  const openPrivacyPage = useApp((state) => state.openPrivacyPage);
+  return (
+    <div className="account-terms">
+      <input
+        id="account-terms"
+        type="checkbox"
+        required
+        checked={accepted}
+        onChange={(event) => editAccount({ termsAccepted: event.target.checked })}
+      />
+      <span>
+        <label htmlFor="account-terms">I have read and agree to the</label>{" "}
+        <button type="button" className="link-button" onClick={() => void openTermsPage()}>
+          Terms &amp; Conditions
+        </button>{" "}
+        and{" "}
+        <button type="button" className="link-button" onClick={() => void openPrivacyPage()}>
+          Privacy Policy
+        </button>
+        .
+      </span>
+    </div>
+  );
+}
+
+export function AccountDialog({ dialog }: { dialog: AccountDialogState }) {
+  const busy = useApp((state) => state.accountBusy);
+  const editAccount = useApp((state) => state.editAccount);
+  const switchAccountMode = useApp((state) => state.switchAccountMode);
+  const submitAccount = useApp((state) => state.submitAccount);
+  const closeAccountDialog = useApp((state) => state.closeAccountDialog);
+  const { mode } = dialog;
+  const texts = modeTexts[mode];
+  const showsEmail = mode !== "reset";
+  const showsPassword = mode === "signin" || mode === "signup";
+
+  function submit(event: FormEvent<HTMLFormElement>) {
+    event.preventDefault();
+    void submitAccount();
+  }
+
+  return (
+    <Dialog
+      labelledBy="account-heading"
+      onCancel={closeAccountDialog}
+      className="dialog--form account-dialog"
+    >
+      <div className="account-dialog__logo">
+        <img src={logo} alt="Rackward" width={40} height={40} />
+      </div>
+      <h2 id="account-heading" className="dialog__heading">
+        {texts.heading}
+      </h2>
+      <p className="dialog__text">{texts.intro}</p>
+      {/* The terms box is checked by the submit itself, which words its own message. */}
+      <form className="account-form" noValidate onSubmit={submit}>
+        {showsEmail && (
+          <label className="field">
+            <span className="field__label">Email</span>
+            <input
+              type="email"
+              placeholder="you@example.com"
+              autoComplete="email"
+              value={dialog.email}
+              data-autofocus=""
+              onChange={(event) => editAccount({ email: event.target.value })}
+            />
+          </label>
+        )}
+        {showsPassword && (
+          <label className="field">
+            <span className="field__label">Password</span>
+            <input
+              type="password"
+              placeholder="Minimum 6 characters"
+              autoComplete={mode === "signup" ? "new-password" : "current-password"}
+              value={dialog.password}
+              onChange={(event) => editAccount({ password: event.target.value })}
+            />
+          </label>
+        )}
+        {mode === "reset" && (
+          <label className="field">
+            <span className="field__label">New password</span>
+            <input
+              type="password"
+              placeholder="Minimum 6 characters"
+              autoComplete="new-password"
+              value={dialog.newPassword}
+              data-autofocus=""
+              onChange={(event) => editAccount({ newPassword: event.target.value })}
+            />
+          </label>
+        )}
+        {mode === "signup" && <TermsBox accepted={dialog.termsAccepted} />}
+        {mode === "signin" && (
+          <button
+            type="button"
+            className="link-button account-form__forgot"
+            onClick={() => switchAccountMode("forgot")}
+          >
+            Forgot password?
+          </button>
+        )}
+        {dialog.message && (
+          <p className="account-form__message" role="alert">
+            {dialog.message}
+          </p>
+        )}
+        <button type="submit" className="button button--primary account-form__submit" disabled={busy}>
+          {busy ? "Working..." : texts.submit}
+        </button>
+      </form>
+      <div className="account-dialog__divider">
+        <span>or</span>
+      </div>
+      <p className="account-dialog__switch">
+        {texts.switchQuestion}{" "}
+        <button type="button" className="link-button" onClick={() => switchAccountMode(texts.switchTo)}>
+          {texts.switchButton}
+        </button>
+      </p>
+      <p className="dialog__note">
+        Your current local scans stay on this machine until cloud sync is enabled.
+      </p>
+    </Dialog>
+  );
+}
