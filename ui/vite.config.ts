@@ -12,5 +12,7 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "node",
+    // The backend client needs a WebSocket class, which Node 20 offers only behind this flag.
+    execArgv: ["--experimental-websocket"],
   },
 });

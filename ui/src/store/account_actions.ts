@@ -27,6 +27,7 @@ type AccountActions = Pick<
   | "signOut"
   | "openTermsPage"
   | "openPrivacyPage"
+  | "whenCloudIdle"
 >;
 
 /** How long the sign-out waits for the backend before it reports a local sign-out. */
@@ -253,5 +254,6 @@ export function accountActions(context: ActionContext): AccountActions {
 
     openTermsPage: async () => get().openLink(`${await makerSite()}/terms`),
     openPrivacyPage: async () => get().openLink(`${await makerSite()}/privacy`),
+    whenCloudIdle: () => context.cloud.whenIdle(),
   };
 }

@@ -53,6 +53,8 @@ export interface AppActions {
   submitAccount(): Promise<void>;
   signOut(): Promise<void>;
   openTermsPage(): Promise<void>;
+  /** Resolves once no cloud sync started so far is under way. */
+  whenCloudIdle(): Promise<void>;
   openPrivacyPage(): Promise<void>;
 
   openNotes(kind: NoteKind, key: string, title: string): void;

@@ -4,7 +4,7 @@ import { vi } from "vitest";
 import type { LibraryPlugin, ScanRecord } from "../library";
 import { memoryStorage, normalizeLibraryPlugin, normalizeScan } from "../library";
 import { type AppStoreApi, createAppStore } from "./app_store";
-import type { CloudPort } from "./cloud_port";
+import type { CloudConnector, CloudPort } from "./cloud_port";
 import type { AppEnvironment } from "./environment";
 
 export interface TestStore {
@@ -20,7 +20,9 @@ export function makeTestStore(
   options: {
     stored?: Record<string, string>;
     cloud?: CloudPort;
+    connectCloud?: CloudConnector;
     now?: () => Date;
+    /** The local storage itself, for a window that restarts over the same storage. */
     storage?: ReturnType<typeof memoryStorage>;
     afterTwoFrames?: () => Promise<void>;
   } = {},
@@ -47,6 +49,7 @@ export function makeTestStore(
     siteUrl: "https://maker.example",
     supportEmail: "help@maker.example",
     cloud: options.cloud,
+    connectCloud: options.connectCloud,
   });
   return { store, storage, logged, fetch };
 }

@@ -1,0 +1,324 @@
+// The cloud sync of whole windows, each standing for one computer, against the backend's local
+// stand-in with the real backend client.
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { type StandIn, startStandIn } from "../cloud/stand_in_for_tests";
+import type { ScanRecord } from "../library";
+import { emptyNote, normalizeNote, serializeNote } from "../library";
+import { type Computer, makeComputer, newEmail, signInThroughDialog } from "./cloud_test_support";
+import { plugin, scan } from "./test_support";
+
+vi.mock("../host");
+
+let standIn: StandIn;
+beforeAll(async () => {
+  standIn = await startStandIn();
+}, 90_000);
+afterAll(async () => {
+  await standIn?.stop();
+});
+
+const password = "studio-secret";
+const syncedPattern = /^Synced .+\.$/;
+
+function computerWith(
+  history: ScanRecord[],
+  notes: Record<string, unknown> = {},
+  times: Record<string, string> = {},
+) {
+  const stored: Record<string, string> = {
+    "rackward-scan-history": JSON.stringify(history),
+    "rackward-notes": JSON.stringify(notes),
+    "rackward-note-updated-at": JSON.stringify(times),
+  };
+  if (history[0]) stored["rackward-active-scan-id"] = history[0].id;
+  const computer = makeComputer(standIn, { stored });
+  computer.store.setState({ history, activeScanId: history[0]?.id ?? "", notes, noteUpdatedAt: times });
+  return computer;
+}
+
+function oldScan(id: string, machineName = "Old Mac"): ScanRecord {
+  return scan(id, [plugin({ name: `Plugin ${id}`, vendor: "FabFilter" })], { machineName });
+}
+
+function note(text: string) {
+  return { ...emptyNote(), notes: text };
+}
+
+/** A first computer with an account, whose scans and notes are in the cloud. */
+async function firstComputer(
+  history: ScanRecord[],
+  notes: Record<string, unknown>,
+  times: Record<string, string>,
+) {
+  const email = newEmail("first");
+  const computer = computerWith(history, notes, times);
+  await computer.start();
+  await signInThroughDialog(computer, "signup", email, password);
+  await computer.settle();
+  expect(computer.store.getState().syncStatus).toMatch(syncedPattern);
+  return { computer, email };
+}
+
+async function signedInComputer(email: string, history: ScanRecord[] = [], notes = {}, times = {}) {
+  const computer = computerWith(history, notes, times);
+  await computer.start();
+  await signInThroughDialog(computer, "signin", email, password);
+  return computer;
+}
+
+const ids = (computer: Computer) => computer.store.getState().history.map((entry) => entry.id);
+
+describe("the full sync between two computers", () => {
+  it("brings every live scan newest first and every live note to a new computer, never a tombstoned one", async () => {
+    const { computer: old, email } = await firstComputer(
+      [
+        oldScan("2025-03-03T10:00:00.000Z"),
+        oldScan("2025-03-02T10:00:00.000Z"),
+        oldScan("2025-03-01T10:00:00.000Z"),
+      ],
+      { "vendor:fabfilter": note("Serial in the FabFilter account"), "vendor:soundtoys": note("iLok") },
+      { "vendor:fabfilter": "2025-03-01T10:00:00.000Z", "vendor:soundtoys": "2025-03-01T10:00:00.000Z" },
+    );
+    old.store.setState({ activeScanId: "2025-03-02T10:00:00.000Z" });
+    old.store.getState().requestScanDeletion();
+    old.store.getState().confirmScanDeletion();
+    old.store.getState().openNotes("vendor", "vendor:soundtoys", "Soundtoys");
+    await old.store.getState().deleteNote();
+    await old.settle();
+    expect(old.store.getState().status).toBe("Reinstall info deleted and synced.");
+
+    const fresh = await signedInComputer(email);
+    await fresh.settle();
+    const state = fresh.store.getState();
+    expect(ids(fresh)).toEqual(["2025-03-03T10:00:00.000Z", "2025-03-01T10:00:00.000Z"]);
+    expect(state.activeScanId).toBe("2025-03-03T10:00:00.000Z");
+    expect(state.history[0]?.plugins.map((entry) => entry.name)).toEqual(["Plugin 2025-03-03T10:00:00.000Z"]);
+    expect(state.notes).toEqual({
+      "vendor:fabfilter": normalizeNote(note("Serial in the FabFilter account")),
+    });
+    expect(state.syncStatus).toMatch(syncedPattern);
+    expect(JSON.parse(fresh.storage.getItem("rackward-scan-history") ?? "[]")).toHaveLength(2);
+    expect(fresh.storage.getItem("rackward-active-scan-id")).toBe("2025-03-03T10:00:00.000Z");
+    expect(fresh.storage.getItem("rackward-last-sync-at")).toBe(state.lastSyncAt);
+  }, 30_000);
+
+  it("lets a cloud note of the same time replace the local note, but not a cloud scan of the same time", async () => {
+    const time = "2025-04-01T09:00:00.000Z";
+    const { computer: first, email } = await firstComputer([oldScan(time, "First Mac")], {}, {});
+    const second = computerWith(
+      [oldScan(time, "Second Mac")],
+      { "vendor:acme": note("Second's text") },
+      { "vendor:acme": time },
+    );
+    await second.start();
+    // Between the second computer's uploads and its downloads, the first writes the same scan and
+    // note at the same time, so that the download meets rows of the same time with other contents.
+    let firstWrites: Promise<unknown> | null = null;
+    second.beforeRequest = async (method) => {
+      if (method !== "GET") return undefined;
+      firstWrites ??= writeAsFirst();
+      await firstWrites;
+      return undefined;
+    };
+    const writeAsFirst = async () => {
+      await first.client.from("notes").upsert(
+        [
+          {
+            user_id: first.store.getState().session?.userId,
+            note_key: "vendor:acme",
+            note: serializeNote(note("First's text")),
+            updated_at: time,
+            deleted_at: null,
+          },
+        ],
+        { onConflict: "user_id,note_key" },
+      );
+      await first.client.from("scans").update({ machine_name: "First Mac" }).eq("local_scan_id", time);
+    };
+    await signInThroughDialog(second, "signin", email, password);
+    await second.settle();
+    expect(second.store.getState().history.map((entry) => entry.machineName)).toEqual(["Second Mac"]);
+    expect(normalizeNote(second.store.getState().notes["vendor:acme"]).notes).toBe("First's text");
+  }, 30_000);
+
+  it("removes on the next sync of another computer a scan deleted on one, even against that computer's stale upload", async () => {
+    const shared = oldScan("2025-05-01T10:00:00.000Z");
+    const kept = oldScan("2025-05-02T10:00:00.000Z");
+    const { computer: first, email } = await firstComputer([kept, shared], {}, {});
+    const second = await signedInComputer(email, [kept, shared]);
+    await second.settle();
+    expect(ids(second)).toEqual([kept.id, shared.id]);
+
+    first.store.setState({ activeScanId: shared.id });
+    first.store.getState().requestScanDeletion();
+    first.store.getState().confirmScanDeletion();
+    await first.settle();
+    expect(first.store.getState().syncStatus).toMatch(syncedPattern);
+
+    // The second computer still holds the scan and, at its next start, uploads it with its older
+    // time: the cloud keeps the deletion, and the download takes the scan away here too.
+    const restarted = second.restart();
+    await restarted.start();
+    expect(restarted.store.getState().session?.userId).toBe(first.store.getState().session?.userId);
+    await restarted.settle();
+    expect(ids(restarted)).toEqual([kept.id]);
+    expect(restarted.store.getState().syncStatus).toMatch(syncedPattern);
+
+    const { data } = await first.client.from("scans").select("local_scan_id, deleted_at");
+    expect(data?.find((row) => row.local_scan_id === shared.id)?.deleted_at).not.toBeNull();
+  }, 30_000);
+});
+
+/** Edits the vendor of the active scan's first plug-in, which starts a full sync. */
+function editVendor(computer: Computer, vendor: string) {
+  const state = computer.store.getState();
+  const active = state.history.find((entry) => entry.id === state.activeScanId);
+  const first = active?.plugins[0];
+  if (!first) throw new Error("the active scan has no plug-in to edit");
+  state.openVendorEdit(first);
+  computer.store.getState().setVendorEditText(vendor);
+  computer.store.getState().saveVendor();
+}
+
+const runCount = (computer: Computer) =>
+  computer.logged.filter(([label]) => label === "Starting Rackward cloud sync").length;
+
+async function waitFor(check: () => boolean) {
+  const deadline = Date.now() + 10_000;
+  while (!check()) {
+    if (Date.now() > deadline) throw new Error("timed out");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+/** Holds requests until opened. */
+function gate() {
+  let open: () => void = () => undefined;
+  const opened = new Promise<void>((resolve) => {
+    open = resolve;
+  });
+  return { opened, open };
+}
+
+describe("work that overlaps a full sync", () => {
+  /** A second computer signed in to the first one's account, synced and quiet. */
+  async function secondComputer(label: string) {
+    const { email } = await firstComputer([oldScan("2025-06-01T10:00:00.000Z", "First Mac")], {}, {});
+    const local = oldScan("2025-06-02T10:00:00.000Z", "Second Mac");
+    const second = await signedInComputer(
+      email,
+      [local],
+      { "vendor:acme": note(`${label} note`) },
+      { "vendor:acme": "2025-06-02T10:00:00.000Z" },
+    );
+    await second.settle();
+    return second;
+  }
+
+  it("still ends in Synced when the download fails, with the local data unchanged but for the order", async () => {
+    const { email } = await firstComputer([oldScan("2025-07-05T10:00:00.000Z", "First Mac")], {}, {});
+    const older = oldScan("2025-07-01T10:00:00.000Z");
+    const newer = oldScan("2025-07-02T10:00:00.000Z");
+    const notes = { "vendor:acme": note("Local note") };
+    const second = computerWith([older, newer], notes, { "vendor:acme": "2025-07-01T10:00:00.000Z" });
+    await second.start();
+    second.beforeRequest = (method, path) =>
+      method === "GET" && path.endsWith("/scans")
+        ? new Response(JSON.stringify({ message: "upstream connect error" }), {
+            status: 500,
+            headers: { "content-type": "application/json" },
+          })
+        : undefined;
+    await signInThroughDialog(second, "signin", email, password);
+    await second.settle();
+    const state = second.store.getState();
+    expect(state.syncStatus).toMatch(syncedPattern);
+    expect(ids(second)).toEqual([newer.id, older.id]);
+    expect(state.notes).toEqual(notes);
+    expect(second.logged).toContainEqual(["Cloud download failed:", "upstream connect error"]);
+  }, 30_000);
+
+  it("stops quietly when the user signs out in the middle, leaving the local data as it was", async () => {
+    const second = await secondComputer("Signed out");
+    const before = second.store.getState();
+    let signedOut: Promise<void> | null = null;
+    second.beforeRequest = (method) => {
+      if (method === "GET") signedOut ??= second.store.getState().signOut();
+      return undefined;
+    };
+    editVendor(second, "Edited before the sign-out");
+    const edited = second.store.getState();
+    await waitFor(() => signedOut !== null);
+    await signedOut;
+    await second.settle();
+    const state = second.store.getState();
+    expect(state.session).toBeNull();
+    expect(state.syncStatus).toBe("");
+    expect(state.status).toBe("Signed out.");
+    expect(state.history).toBe(edited.history);
+    expect(state.notes).toBe(before.notes);
+    expect(second.logged.some(([label]) => label === "Sync failed:")).toBe(false);
+  }, 30_000);
+
+  it("makes exactly one more run for the requests made while a sync runs, and loses nothing made meanwhile", async () => {
+    const second = await secondComputer("Overlap");
+    const held = gate();
+    let holding = false;
+    second.beforeRequest = async (method, path) => {
+      if (method === "POST" && path.endsWith("/scans") && !holding) {
+        holding = true;
+        await held.opened;
+      }
+      return undefined;
+    };
+    const runsBefore = runCount(second);
+    editVendor(second, "First edit");
+    await waitFor(() => holding);
+    // Meanwhile: a new scan and a vendor edit, each asking for a full sync, and a saved note.
+    const made = oldScan("2025-08-01T10:00:00.000Z", "Second Mac");
+    second.store.setState({ history: [made, ...second.store.getState().history], activeScanId: made.id });
+    editVendor(second, "Edited during the sync");
+    editVendor(second, "Edited again during the sync");
+    second.store.getState().openNotes("vendor", "vendor:new", "New");
+    second.store.getState().editNote({ notes: "Written during the sync" });
+    await second.store.getState().saveNote();
+    held.open();
+    await second.settle();
+
+    expect(runCount(second) - runsBefore).toBe(2);
+    const state = second.store.getState();
+    expect(state.activeScanId).toBe(made.id);
+    expect(state.history.map((entry) => entry.plugins[0]?.vendor)).toEqual([
+      "Edited again during the sync",
+      "First edit",
+      "FabFilter",
+    ]);
+    expect(normalizeNote(state.notes["vendor:new"]).notes).toBe("Written during the sync");
+    expect(state.syncStatus).toMatch(syncedPattern);
+    const { data } = await second.client.from("scans").select("local_scan_id, scan_json");
+    const cloudCopy = data?.find((row) => row.local_scan_id === made.id);
+    expect(cloudCopy?.scan_json.plugins[0].vendor).toBe("Edited again during the sync");
+  }, 30_000);
+
+  it("keeps a note saved while the sync downloads", async () => {
+    const second = await secondComputer("Before");
+    const held = gate();
+    let downloading = false;
+    second.beforeRequest = async (method) => {
+      if (method === "GET") {
+        downloading = true;
+        await held.opened;
+      }
+      return undefined;
+    };
+    editVendor(second, "Start a sync");
+    await waitFor(() => downloading);
+    second.store.getState().openNotes("vendor", "vendor:acme", "Acme");
+    second.store.getState().editNote({ notes: "Changed while syncing" });
+    await second.store.getState().saveNote();
+    held.open();
+    await second.settle();
+    expect(normalizeNote(second.store.getState().notes["vendor:acme"]).notes).toBe("Changed while syncing");
+    expect(second.storage.getItem("rackward-notes")).toContain("Changed while syncing");
+  }, 30_000);
+});
