@@ -2,6 +2,7 @@
 // stand-in with the real backend client.
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { type StandIn, startStandIn } from "../cloud/stand_in_for_tests";
+import { openUrl } from "../host";
 import type { ScanRecord } from "../library";
 import { emptyNote, normalizeNote, serializeNote } from "../library";
 import { type Computer, makeComputer, newEmail, signInThroughDialog } from "./cloud_test_support";
@@ -321,4 +322,164 @@ describe("work that overlaps a full sync", () => {
     expect(normalizeNote(second.store.getState().notes["vendor:acme"]).notes).toBe("Changed while syncing");
     expect(second.storage.getItem("rackward-notes")).toContain("Changed while syncing");
   }, 30_000);
+});
+
+describe("the account dialog", () => {
+  const authRequests = (computer: Computer) =>
+    computer.requests.filter((request) => request.includes("/auth/v1/"));
+
+  it.each([
+    ["forgot", { email: "  " }, "Enter your email address."],
+    ["reset", { newPassword: "12345" }, "Enter a new password with at least 6 characters."],
+    ["signin", { email: "me@example.com", password: "" }, "Enter your email and password."],
+    ["signup", { email: "", password: "secret1", termsAccepted: true }, "Enter your email and password."],
+    [
+      "signup",
+      { email: "me@example.com", password: "secret1" },
+      "Please confirm that you agree to the Terms & Conditions and Privacy Policy.",
+    ],
+  ] as const)("in %s mode refuses %j without asking the backend", async (mode, fields, message) => {
+    const computer = makeComputer(standIn);
+    await computer.start();
+    const before = authRequests(computer).length;
+    computer.store.getState().openAccountDialog(mode, "leave-wizard");
+    computer.store.getState().editAccount(fields);
+    await computer.store.getState().submitAccount();
+    const state = computer.store.getState();
+    expect(state.accountDialog).toMatchObject({ open: true, mode, message });
+    expect(state.accountBusy).toBe(false);
+    expect(authRequests(computer).length).toBe(before);
+  });
+
+  it("signs up, closes the dialog, says so and syncs the local scans", async () => {
+    const computer = computerWith([oldScan("2025-09-01T10:00:00.000Z")]);
+    await computer.start();
+    const email = newEmail("signup");
+    await signInThroughDialog(computer, "signup", `  ${email} `, password);
+    let state = computer.store.getState();
+    expect(state.session?.email).toBe(email);
+    expect(state.status).toBe("Account created. You are signed in.");
+    expect(state.syncStatus).toBe("Signed in. Syncing local data...");
+    expect(state.accountDialog).toMatchObject({
+      open: false,
+      password: "",
+      message: "",
+      email: `  ${email} `,
+    });
+    await computer.settle();
+    state = computer.store.getState();
+    expect(state.syncStatus).toMatch(syncedPattern);
+    const { data } = await computer.client.from("scans").select("local_scan_id");
+    expect(data).toEqual([{ local_scan_id: "2025-09-01T10:00:00.000Z" }]);
+    expect(JSON.stringify(computer.logged)).not.toContain(password);
+  });
+
+  it.each([
+    ["a wrong password", "signin", "wrong-password", "Invalid login credentials"],
+    [
+      "a password of five characters for a new account",
+      "signup",
+      "12345",
+      "Password should be at least 6 characters.",
+    ],
+  ] as const)("shows the backend's own message for %s", async (_case, mode, typed, message) => {
+    const { email } = await firstComputer([], {}, {});
+    const computer = makeComputer(standIn);
+    await computer.start();
+    await signInThroughDialog(computer, mode, mode === "signup" ? newEmail("weak") : email, typed);
+    const state = computer.store.getState();
+    expect(state.accountDialog).toMatchObject({ open: true, mode, message });
+    expect(state.session).toBeNull();
+    expect(state.accountBusy).toBe(false);
+  });
+
+  it("recovers a forgotten password through the mail link and the reset mode", async () => {
+    const { email } = await firstComputer([], {}, {});
+    const computer = makeComputer(standIn);
+    await computer.start();
+    const state = () => computer.store.getState();
+    state().openAccountDialog("signin", "leave-wizard");
+    state().editAccount({ email, password: "typed" });
+    state().switchAccountMode("forgot");
+    expect(state().accountDialog).toMatchObject({ mode: "forgot", password: "", email });
+    await state().submitAccount();
+    expect(state().accountDialog.message).toBe("Password reset email sent. Check your inbox.");
+
+    const [mail] = (await standIn.outbox(email)).filter((sent) => sent.link.includes("type=recovery"));
+    const token = new URL(mail?.link ?? "http://invalid").searchParams.get("token") ?? "";
+    await computer.client.auth.verifyOtp({ type: "recovery", token_hash: token });
+    expect(state().accountDialog).toMatchObject({
+      open: true,
+      mode: "reset",
+      message: "Enter a new password for your Rackward account.",
+    });
+    state().editAccount({ newPassword: "a-new-secret" });
+    await state().submitAccount();
+    expect(state().status).toBe("Password updated.");
+    expect(state().accountDialog).toMatchObject({ open: false, newPassword: "", password: "" });
+
+    await state().signOut();
+    await signInThroughDialog(computer, "signin", email, "a-new-secret");
+    expect(state().status).toBe("Signed in.");
+  });
+
+  it("signs out at once, and says so plainly when the backend does not answer within 5 seconds", async () => {
+    const history = [oldScan("2025-09-02T10:00:00.000Z")];
+    const { computer } = await firstComputer(history, {}, {});
+    computer.beforeRequest = (_method, path) =>
+      path.endsWith("/logout") ? new Promise(() => undefined) : undefined;
+    const signingOut = computer.store.getState().signOut();
+    let state = computer.store.getState();
+    expect(state).toMatchObject({ session: null, syncStatus: "", status: "Signed out.", accountBusy: true });
+    await signingOut;
+    state = computer.store.getState();
+    expect(state.status).toBe(
+      "Signed out locally. Restart the app if Supabase still shows an active session.",
+    );
+    expect(state.accountBusy).toBe(false);
+    expect(computer.logged).toContainEqual([
+      "Supabase sign out did not complete cleanly:",
+      "Sign out timed out.",
+    ]);
+    expect(ids(computer)).toEqual([history[0]?.id]);
+  }, 30_000);
+
+  it("restores a stored session at start and syncs a moment later", async () => {
+    const { computer } = await firstComputer([oldScan("2025-09-03T10:00:00.000Z")], {}, {});
+    const restarted = computer.restart();
+    await restarted.start();
+    expect(restarted.store.getState().session?.email).toBe(computer.store.getState().session?.email);
+    await restarted.settle();
+    expect(restarted.logged).toContainEqual(["Supabase session restored:", { found: true }]);
+    expect(restarted.logged.find(([label]) => label === "Starting Rackward cloud sync")?.[1]).toMatchObject({
+      source: "auth-state-change",
+    });
+    expect(restarted.store.getState().syncStatus).toMatch(syncedPattern);
+  });
+
+  it("keeps the e-mail when closed and opens the terms and privacy pages without ticking the box", async () => {
+    vi.mocked(openUrl).mockResolvedValue(undefined);
+    const computer = makeComputer(standIn);
+    const state = () => computer.store.getState();
+    state().openAccountDialog("signup", "leave-wizard");
+    state().editAccount({ email: "me@example.com", password: "secret1" });
+    await state().openTermsPage();
+    await state().openPrivacyPage();
+    expect(vi.mocked(openUrl).mock.calls).toEqual([
+      ["https://maker.example/terms"],
+      ["https://maker.example/privacy"],
+    ]);
+    expect(state().accountDialog.termsAccepted).toBe(false);
+    state().editAccount({ termsAccepted: true });
+    state().closeAccountDialog();
+    expect(state().accountDialog).toEqual({
+      open: false,
+      mode: "signup",
+      email: "me@example.com",
+      password: "",
+      newPassword: "",
+      termsAccepted: false,
+      message: "",
+    });
+  });
 });
