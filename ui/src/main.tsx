@@ -1,6 +1,7 @@
 // Mounts the interface and starts the work done once per window.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { connectOnce } from "./cloud/connect";
 import { App } from "./screens/App";
 import { settings } from "./settings";
 import { createAppStore } from "./store/app_store";
@@ -14,6 +15,7 @@ if (root) {
     env: browserEnvironment(),
     siteUrl: settings.makerSiteUrl,
     supportEmail: settings.supportEmail,
+    connectCloud: connectOnce(),
   });
   createRoot(root).render(
     <StrictMode>

@@ -1,0 +1,128 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { AccountMode } from "../../store/state";
+import { StoreProvider } from "../../store/store_context";
+import { makeTestStore } from "../../store/test_support";
+import { AccountDialog } from "./AccountDialog";
+
+vi.mock("../../host");
+
+Object.assign(globalThis, { IS_REACT_ACT_ENVIRONMENT: true });
+
+let container: HTMLDivElement;
+let root: Root;
+
+beforeEach(() => {
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+});
+
+afterEach(() => {
+  act(() => root.unmount());
+  container.remove();
+});
+
+function renderIn(mode: AccountMode) {
+  const { store } = makeTestStore();
+  store.getState().openAccountDialog(mode, "leave-wizard");
+  act(() =>
+    root.render(
+      <StoreProvider store={store}>
+        <AccountDialog dialog={store.getState().accountDialog} />
+      </StoreProvider>,
+    ),
+  );
+  return store;
+}
+
+/** The dialog as a reader meets it: texts of headings, fields and buttons, in order. */
+function describeDialog() {
+  const fields = [...container.querySelectorAll("input")].map((input) =>
+    [input.type, input.placeholder, input.autocomplete, input.closest("label")?.textContent ?? ""].join("|"),
+  );
+  const buttons = [...container.querySelectorAll("button")].map((button) => button.textContent);
+  return {
+    heading: container.querySelector("h2")?.textContent,
+    intro: container.querySelector(".dialog__text")?.textContent,
+    fields,
+    buttons,
+    switchLine: container.querySelector(".account-dialog__switch")?.textContent,
+  };
+}
+
+describe("the account dialog", () => {
+  it.each([
+    [
+      "signin",
+      {
+        heading: "Sign in to Rackward",
+        intro: "Access cloud-synced scans and notes across your devices.",
+        fields: [
+          "email|you@example.com|email|Email",
+          "password|Minimum 6 characters|current-password|Password",
+        ],
+        buttons: ["Forgot password?", "Sign In", "Create Account"],
+        switchLine: "Don't have an account yet? Create Account",
+      },
+    ],
+    [
+      "signup",
+      {
+        heading: "Create your Rackward account",
+        intro: "Access cloud-synced scans and notes across your devices.",
+        fields: [
+          "email|you@example.com|email|Email",
+          "password|Minimum 6 characters|new-password|Password",
+          "checkbox|||",
+        ],
+        buttons: ["Terms & Conditions", "Privacy Policy", "Create Account", "Sign In Instead"],
+        switchLine: "Already have an account? Sign In Instead",
+      },
+    ],
+    [
+      "forgot",
+      {
+        heading: "Reset your password",
+        intro: "Enter your email and we'll send you a password reset link.",
+        fields: ["email|you@example.com|email|Email"],
+        buttons: ["Send Reset Link", "Back to Sign In"],
+        switchLine: "Remembered your password? Back to Sign In",
+      },
+    ],
+    [
+      "reset",
+      {
+        heading: "Set a new password",
+        intro: "Enter a new password to finish recovering your account.",
+        fields: ["password|Minimum 6 characters|new-password|New password"],
+        buttons: ["Update Password", "Back to Sign In"],
+        switchLine: "Remembered your password? Back to Sign In",
+      },
+    ],
+  ] as const)("shows every text and field of %s mode", (mode, expected) => {
+    renderIn(mode);
+    expect(describeDialog()).toEqual(expected);
+    expect(container.textContent).toContain(
+      "Your current local scans stay on this machine until cloud sync is enabled.",
+    );
+    expect(container.querySelector("img")?.alt).toBe("Rackward");
+  });
+
+  it("words the terms box with its two links and a full stop", () => {
+    renderIn("signup");
+    expect(container.querySelector(".account-terms")?.textContent).toBe(
+      "I have read and agree to the Terms & Conditions and Privacy Policy.",
+    );
+  });
+
+  it("reads Working... and refuses a second submit while busy", () => {
+    const store = renderIn("signin");
+    act(() => store.setState({ accountBusy: true }));
+    const submit = container.querySelector("button[type=submit]") as HTMLButtonElement;
+    expect(submit.textContent).toBe("Working...");
+    expect(submit.disabled).toBe(true);
+  });
+});
