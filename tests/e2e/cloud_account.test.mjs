@@ -1,0 +1,252 @@
+// Two computers sharing one cloud account, each a real window with its own data folder, against the
+// cloud backend's local stand-in: sign-up and scans on the first, the scans and a note on the
+// second, a deletion that follows, sign-out, and a wrong password.
+import assert from "node:assert/strict";
+import { randomBytes } from "node:crypto";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { startCluster, startGateway } from "../cloud/harness.mjs";
+import {
+  buildPaths,
+  openApp,
+  recordingDesktop,
+  startDisplay,
+  startDriver,
+  temporaryFolder,
+  waitUntil,
+} from "./harness.mjs";
+
+const { binary } = buildPaths();
+const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+/** One vendor's plug-in bundle in a folder of its own. */
+function makePluginTree() {
+  const root = join(tmpdir().toLowerCase(), `rackward-e2e-cloud-plugins-${randomBytes(6).toString("hex")}`);
+  const contents = join(root, "VST3", "FabFilter", "Pro-Q 3.vst3", "Contents");
+  mkdirSync(contents, { recursive: true });
+  writeFileSync(
+    join(contents, "Info.plist"),
+    `<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>CFBundleName</key><string>Pro-Q 3</string>
+  <key>CFBundleIdentifier</key><string>com.fabfilter.Pro-Q.3</string>
+  <key>CFBundleShortVersionString</key><string>3.21</string>
+</dict></plist>
+`,
+  );
+  return root;
+}
+
+function literal(text) {
+  return text.includes('"') ? `'${text}'` : `"${text}"`;
+}
+
+/** One computer's window, spoken to in the user's terms. */
+class Computer {
+  constructor(driver, dataDir) {
+    this.driver = driver;
+    this.dataDir = dataDir;
+  }
+
+  async open() {
+    this.app = await openApp(this.driver, { binary, dataDir: this.dataDir });
+    await this.app.waitForText("Version 0.1.3", { timeout: 30000 });
+  }
+
+  async close() {
+    await this.app?.end().catch(() => {});
+    this.app = null;
+  }
+
+  async find(xpath) {
+    const found = await this.app.call("POST", "/elements", { using: "xpath", value: xpath });
+    return found.map((element) => element[elementKey]);
+  }
+
+  async waitFor(xpath, message, timeout = 30000) {
+    return waitUntil(async () => (await this.find(xpath))[0], { message, timeout });
+  }
+
+  async press(text, within = "") {
+    const name = literal(text);
+    const button = await this.waitFor(
+      `${within}//button[not(@disabled)][normalize-space(.)=${name} or @aria-label=${name}]`,
+      `button "${text}"`,
+    );
+    await this.app.click(button);
+  }
+
+  async type(label, text) {
+    const name = literal(label);
+    const field = await this.waitFor(
+      `//label[normalize-space(span)=${name}]//*[self::input or self::textarea] | //*[@id=//label[normalize-space(.)=${name}]/@for]`,
+      `field "${label}"`,
+    );
+    await this.app.call("POST", `/element/${field}/clear`, {});
+    await this.app.typeInto(field, text);
+  }
+
+  async tick(label) {
+    const box = await this.waitFor(`//input[@id=//label[normalize-space(.)=${literal(label)}]/@for]`, label);
+    await this.app.click(box);
+  }
+
+  seeText(text, timeout = 30000) {
+    return this.app.waitForText(text, { timeout });
+  }
+
+  async sees(text) {
+    return (await this.app.findAllByText(text)).length > 0;
+  }
+
+  text(selector) {
+    return this.app.execute(`const element = document.querySelector(arguments[0]);
+      return element ? element.textContent : "";`, [selector]);
+  }
+
+  async waitForText(selector, pattern, message) {
+    return waitUntil(async () => pattern.test(await this.text(selector)), { message, timeout: 30000 });
+  }
+
+  historyEntries() {
+    return this.app.execute(`return [...document.getElementById("scan-history-select").options]
+      .map((option) => option.textContent);`);
+  }
+
+  async signUp(email, password) {
+    await this.press("Sign In");
+    await this.seeText("Sign in to Rackward");
+    await this.press("Create Account", "//*[contains(@class, 'account-dialog__switch')]");
+    await this.seeText("Create your Rackward account");
+    await this.type("Email", email);
+    await this.type("Password", password);
+    await this.tick("I have read and agree to the");
+    await this.press("Create Account", "//form");
+    await this.seeText(email);
+  }
+
+  async signIn(email, password) {
+    await this.press("Sign In");
+    await this.seeText("Sign in to Rackward");
+    await this.type("Email", email);
+    await this.type("Password", password);
+    await this.press("Sign In", "//form");
+  }
+
+  async waitForSynced() {
+    await this.waitForText(".machine-card__status", /^Synced .+\.$/, "the sync to finish");
+  }
+}
+
+describe("one cloud account on two computers", () => {
+  let display;
+  let desktop;
+  let cluster;
+  let gateway;
+  const drivers = [];
+  const computers = [];
+  const folders = [];
+
+  before(async () => {
+    display = await startDisplay();
+    desktop = recordingDesktop();
+    cluster = await startCluster();
+    gateway = await startGateway({ cluster });
+    const environment = {
+      ...desktop.environment,
+      RACKWARD_CLOUD_URL: gateway.url,
+      RACKWARD_CLOUD_KEY: gateway.publishableKey,
+    };
+    // The driver serves one window at a time, so each computer has its own.
+    for (let index = 0; index < 2; index += 1) {
+      const driver = await startDriver({ display: display.display, environment });
+      drivers.push(driver);
+      const dataDir = temporaryFolder("rackward-e2e-cloud-data-");
+      folders.push(dataDir);
+      computers.push(new Computer(driver, dataDir));
+    }
+  });
+
+  after(async () => {
+    for (const computer of computers) await computer.close();
+    for (const driver of drivers) await driver.stop();
+    await gateway?.close();
+    await cluster?.stop();
+    await display?.stop();
+    desktop?.remove();
+    for (const folder of folders) rmSync(folder, { recursive: true, force: true });
+  });
+
+  test("the old computer's scan and note open on the new one, and its deletion follows", async () => {
+    const [old, fresh] = computers;
+    const email = `studio-${randomBytes(4).toString("hex")}@example.com`;
+    const password = "studio-secret";
+
+    await old.open();
+    await old.signUp(email, password);
+    assert.equal(await old.text(".status-line"), "Account created. You are signed in.");
+    assert.equal(await old.sees("Back it up so you do not lose it later."), false);
+    const tree = makePluginTree();
+    folders.push(tree);
+    await old.press("Scan My Plugins");
+    await old.seeText("Choose scan settings");
+    await old.app.click(await old.app.waitForText("Custom folders"));
+    await old.type("Include these folders", tree);
+    await old.press("Start scan");
+    await old.seeText("Your plugin library is ready.", 60000);
+    await old.press("Maybe later");
+    await old.waitForSynced();
+    // A second scan, so that the old computer keeps one after it deletes the other.
+    await old.press("Re-scan Plugins");
+    await old.press("Start scan");
+    await old.waitForText(".status-line", /^Scan complete\. 1 plugins found\.$/, "the second scan");
+    await old.waitForSynced();
+    await old.press("Add vendor note", "//section[contains(@class, 'vendor-section')]");
+    await old.type("Additional Notes", "Installer is in the FabFilter account.");
+    await old.press("Save Info");
+    await old.waitForText(".status-line", /^Reinstall info saved and synced\.$/, "the note to reach the cloud");
+    const oldHistory = await old.historyEntries();
+    assert.equal(oldHistory.length, 2);
+
+    await fresh.open();
+    await fresh.seeText("No plugin scan yet");
+    await fresh.signIn(email, "not-the-password");
+    await fresh.seeText("Invalid login credentials");
+    await fresh.type("Password", password);
+    await fresh.press("Sign In", "//form");
+    await fresh.seeText(email);
+    await fresh.waitForSynced();
+    assert.deepEqual(await fresh.historyEntries(), oldHistory);
+    await fresh.app.click(await fresh.app.waitForText("FabFilter"));
+    await fresh.seeText("Installer is in the FabFilter account.");
+
+    await fresh.press("Sign out");
+    await fresh.waitForText(".status-line", /^Signed out\.$/, "the sign-out");
+    assert.equal(await fresh.sees(email), false, "the account pill is gone");
+    await fresh.waitFor("//button[normalize-space(.)='Sign In']", "the Sign In button");
+    assert.deepEqual(await fresh.historyEntries(), oldHistory, "the local scans stay after a sign-out");
+    await fresh.signIn(email, password);
+    await fresh.seeText(email);
+    await fresh.waitForSynced();
+
+    const lastSync = () => old.app.execute('return localStorage.getItem("rackward-last-sync-at")');
+    const syncedBefore = await lastSync();
+    await old.press("Delete selected scan");
+    await old.press("Delete Scan");
+    await old.seeText("Deleted selected scan from history.");
+    const remaining = await old.historyEntries();
+    assert.deepEqual(remaining, oldHistory.slice(1));
+    // The deletion notice stands where the sync status would; the stored sync time tells when the
+    // cloud has the deletion.
+    await waitUntil(async () => (await lastSync()) !== syncedBefore, { message: "the deletion to reach the cloud" });
+
+    // The new computer's next sync: the window opens again with the session it kept.
+    await fresh.close();
+    await fresh.open();
+    await fresh.seeText(email);
+    await waitUntil(async () => (await fresh.historyEntries()).length === 1, { message: "the deletion to arrive" });
+    assert.deepEqual(await fresh.historyEntries(), remaining);
+  });
+});
