@@ -12,9 +12,9 @@ import {
 } from "../cloud/account";
 import type { CloudClient, CloudSession } from "../cloud/cloud_client";
 import { siteUrl } from "../host";
-import { errorMessage, ownMessage, syncStatusTexts } from "../library";
+import { clearedPlan, errorMessage, ownMessage, syncStatusTexts } from "../library";
 import type { ActionContext, AppActions } from "./actions";
-import type { AccountDialogState, AccountMode } from "./state";
+import type { AccountDialogState, AccountMode, WizardHandling } from "./state";
 
 type AccountActions = Pick<
   AppActions,
@@ -84,6 +84,13 @@ export function accountActions(context: ActionContext): AccountActions {
     return connected;
   }
 
+  /** A wizard put aside for the account dialog reopens as it was, without a plan, once signed in. */
+  function restoreStashedWizard() {
+    const { stashedWizard, wizard, session } = get();
+    if (!stashedWizard || !session) return;
+    set({ wizard: wizard ?? stashedWizard, stashedWizard: null });
+  }
+
   function startSync(session: CloudSession, source: "signin" | "signup") {
     context.cloud.startFullSync({ source }, session);
   }
@@ -96,6 +103,7 @@ export function accountActions(context: ActionContext): AccountActions {
       status: statusText,
       syncStatus: syncStatusTexts.signedInSyncing,
     });
+    restoreStashedWizard();
     startSync(session, source);
   }
 
@@ -178,6 +186,7 @@ export function accountActions(context: ActionContext): AccountActions {
     if (!session) return;
     setDialog({ open: false, password: "", message: "" });
     set({ syncStatus: syncStatusTexts.signedInSyncing });
+    restoreStashedWizard();
     env.setTimeout(
       () => context.cloud.startFullSync({ source: "auth-state-change" }, session),
       sessionSyncDelayMilliseconds,
@@ -199,7 +208,11 @@ export function accountActions(context: ActionContext): AccountActions {
       if (connected) watchSession(connected, onSessionChange);
     },
 
-    openAccountDialog(mode: AccountMode) {
+    openAccountDialog(mode: AccountMode, wizard: WizardHandling) {
+      const openWizard = get().wizard;
+      if (wizard === "stash-wizard" && openWizard) {
+        set({ stashedWizard: openWizard, wizard: null, wizardPlan: clearedPlan(get().wizardPlan) });
+      }
       set({
         accountDialog: {
           ...get().accountDialog,
@@ -214,6 +227,7 @@ export function accountActions(context: ActionContext): AccountActions {
     },
     closeAccountDialog() {
       setDialog({ open: false, message: "", password: "", newPassword: "", termsAccepted: false });
+      set({ stashedWizard: null });
     },
     editAccount(changes) {
       setDialog(changes);
@@ -239,6 +253,9 @@ export function accountActions(context: ActionContext): AccountActions {
         syncStatus: "",
         session: null,
         accountDialog: { ...get().accountDialog, open: false, message: "" },
+        wizard: null,
+        wizardPlan: clearedPlan(get().wizardPlan),
+        stashedWizard: null,
         status: accountStatusTexts.signedOut,
       });
       try {

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { type StandIn, startStandIn } from "../cloud/stand_in_for_tests";
 import { openUrl } from "../host";
 import type { ScanRecord } from "../library";
-import { emptyNote, normalizeNote, serializeNote } from "../library";
+import { emptyNote, normalizeNote, serializeNote, singleWizard } from "../library";
 import { type Computer, makeComputer, newEmail, signInThroughDialog } from "./cloud_test_support";
 import { plugin, scan } from "./test_support";
 
@@ -480,6 +480,61 @@ describe("the account dialog", () => {
       newPassword: "",
       termsAccepted: false,
       message: "",
+    });
+  });
+});
+
+describe("the Reinstall Wizard and the account dialog", () => {
+  const wizardPlugin = plugin({ name: "Pro-Q 3", vendor: "FabFilter" });
+  const loadedPlan = { plan: { steps: ["Download"] }, loading: false, error: "", request: 3 };
+
+  function computerWithWizard() {
+    const computer = makeComputer(standIn);
+    computer.store.setState({ wizard: singleWizard(wizardPlugin), wizardPlan: loadedPlan });
+    return computer;
+  }
+
+  it("puts the wizard aside for the top bar's Sign In and brings it back, without its plan, once signed in", async () => {
+    const { email } = await firstComputer([], {}, {});
+    const computer = computerWithWizard();
+    await computer.start();
+    computer.store.getState().openAccountDialog("signin", "stash-wizard");
+    let state = computer.store.getState();
+    expect(state.wizard).toBeNull();
+    expect(state.wizardPlan).toMatchObject({ plan: null, loading: false, error: "" });
+    expect(state.stashedWizard).toEqual(singleWizard(wizardPlugin));
+    await signInThroughDialog(computer, "signin", email, password);
+    state = computer.store.getState();
+    expect(state.wizard).toEqual(singleWizard(wizardPlugin));
+    expect(state.wizardPlan.plan).toBeNull();
+    expect(state.stashedWizard).toBeNull();
+    await computer.settle();
+  });
+
+  it("drops a wizard put aside when the dialog is closed, and leaves it alone for the first-scan screen's opener", () => {
+    const computer = computerWithWizard();
+    computer.store.getState().openAccountDialog("signup", "stash-wizard");
+    computer.store.getState().closeAccountDialog();
+    expect(computer.store.getState()).toMatchObject({ wizard: null, stashedWizard: null });
+
+    const other = computerWithWizard();
+    other.store.getState().signInFromFirstScanScreen();
+    expect(other.store.getState()).toMatchObject({
+      wizard: singleWizard(wizardPlugin),
+      wizardPlan: loadedPlan,
+      stashedWizard: null,
+      accountDialog: { open: true, mode: "signin" },
+    });
+  });
+
+  it("closes the wizard and clears its plan on sign-out", async () => {
+    const { computer } = await firstComputer([], {}, {});
+    computer.store.setState({ wizard: singleWizard(wizardPlugin), wizardPlan: loadedPlan });
+    await computer.store.getState().signOut();
+    expect(computer.store.getState()).toMatchObject({
+      wizard: null,
+      wizardPlan: { plan: null, loading: false, error: "" },
+      status: "Signed out.",
     });
   });
 });

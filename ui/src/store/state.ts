@@ -79,6 +79,8 @@ export interface AppState {
   accountDialog: AccountDialogState;
   /** An account operation (a dialog submit or the sign-out) is under way. */
   accountBusy: boolean;
+  /** A Reinstall Wizard put aside while the account dialog is open; it reopens once signed in. */
+  stashedWizard: WizardState | null;
   machine: MachineIdentity;
   scanning: boolean;
   progressIndex: number;
@@ -117,6 +119,7 @@ export function initialState(siteUrl: string): AppState {
     session: null,
     accountDialog: closedAccountDialog,
     accountBusy: false,
+    stashedWizard: null,
     machine: { name: "This Computer", platform: "Unknown" },
     scanning: false,
     progressIndex: 0,
