@@ -6,6 +6,7 @@ import type { AccountMode } from "../../store/state";
 import { StoreProvider } from "../../store/store_context";
 import { makeTestStore } from "../../store/test_support";
 import { AccountDialog } from "./AccountDialog";
+import { DialogStackProvider } from "./DialogStack";
 
 vi.mock("../../host");
 
@@ -31,7 +32,9 @@ function renderIn(mode: AccountMode) {
   act(() =>
     root.render(
       <StoreProvider store={store}>
-        <AccountDialog dialog={store.getState().accountDialog} />
+        <DialogStackProvider>
+          <AccountDialog dialog={store.getState().accountDialog} />
+        </DialogStackProvider>
       </StoreProvider>,
     ),
   );
