@@ -12,13 +12,14 @@ import {
   buildPaths,
   openApp,
   recordingDesktop,
+  screenshotFolder,
   startDisplay,
   startDriver,
   temporaryFolder,
   waitUntil,
 } from "./harness.mjs";
 
-const { binary } = buildPaths();
+const { binary, buildDir } = buildPaths();
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 /** One vendor's plug-in bundle in a folder of its own. */
@@ -123,6 +124,7 @@ class Computer {
     await this.type("Email", email);
     await this.type("Password", password);
     await this.tick("I have read and agree to the");
+    await this.app.screenshot(join(screenshotFolder(buildDir), "account-dialog.png"));
     await this.press("Create Account", "//form");
     await this.seeText(email);
   }
@@ -218,6 +220,7 @@ describe("one cloud account on two computers", () => {
     await fresh.press("Sign In", "//form");
     await fresh.seeText(email);
     await fresh.waitForSynced();
+    await fresh.app.screenshot(join(screenshotFolder(buildDir), "account-signed-in.png"));
     assert.deepEqual(await fresh.historyEntries(), oldHistory);
     await fresh.app.click(await fresh.app.waitForText("FabFilter"));
     await fresh.seeText("Installer is in the FabFilter account.");
