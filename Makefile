@@ -2,8 +2,9 @@
 PRESET ?= dev
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all bootstrap build release run test test-unit test-ui test-e2e format lint bench clean
+.PHONY: all bootstrap build release run test test-unit test-ui test-e2e format lint bench clean install uninstall package
 
 all: build
 
@@ -19,6 +20,18 @@ release:
 
 run: release
 	@scripts/run_app build/release/rackward build/release/rackward-maker-site tools/cloud/stand-in
+
+# The optimised build into PREFIX; DESTDIR, when given, is put before every installed path.
+install: release
+	@cmake --install build/release --prefix $(PREFIX)
+
+# Removes what the last `make install` wrote (with the same DESTDIR).
+uninstall:
+	@cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
+
+# The Debian package of the optimised build, in build/release.
+package: release
+	@cd build/release && cpack -G DEB
 
 test-ui: bootstrap
 	@cd ui && npx vitest run

@@ -104,11 +104,14 @@ void finish_pending_events() {
 }  // namespace
 
 int run_window(const WindowOptions& options) {
+  // The desktop matches a window to its desktop entry and icon by this name.
+  g_set_prgname(RACKWARD_APPLICATION_ID);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << "rackward: cannot open the window: no display is available.\n"
               << "Run it on a desktop session, or under a virtual display: xvfb-run -a rackward" << std::endl;
     return 1;
   }
+  gtk_window_set_default_icon_name(RACKWARD_APPLICATION_ID);
   const auto folders = storage_folders(options.data_dir);
   if (!create_folder(folders.data) || !create_folder(folders.cache)) return 1;
 
