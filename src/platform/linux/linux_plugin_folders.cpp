@@ -2,7 +2,9 @@
 #include "platform/linux/linux_plugin_folders.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
 
 namespace rackward {
 namespace {
@@ -85,6 +87,20 @@ PluginFolders linux_plugin_folders(const LinuxUserEnvironment& environment) {
   clap.add("/usr/local/lib/clap");
   clap.add_below_home(environment.home, ".clap");
   clap.add_each(environment.clap_path);
+  return folders;
+}
+
+PluginFolders without_linked_repeats(PluginFolders folders) {
+  std::vector<DefaultPluginFolder> kept;
+  for (auto& folder : folders.default_folders) {
+    const auto repeated = std::any_of(kept.begin(), kept.end(), [&](const DefaultPluginFolder& earlier) {
+      std::error_code error;
+      return earlier.format.name == folder.format.name &&
+             std::filesystem::equivalent(earlier.folder, folder.folder, error) && !error;
+    });
+    if (!repeated) kept.push_back(std::move(folder));
+  }
+  folders.default_folders = std::move(kept);
   return folders;
 }
 

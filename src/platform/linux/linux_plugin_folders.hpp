@@ -12,4 +12,9 @@ namespace rackward {
 // appears. Relative entries of a variable are left out: they would depend on the working folder.
 PluginFolders linux_plugin_folders(const LinuxUserEnvironment& environment);
 
+// Leaves out a folder that is, through symbolic links, a folder listed before it for the same
+// format (a /usr/lib/lxvst that links to /usr/lib/vst), so that its plug-ins are not found twice.
+// Folders that do not exist stay: they cost one failed listing and nothing else.
+PluginFolders without_linked_repeats(PluginFolders folders);
+
 }  // namespace rackward

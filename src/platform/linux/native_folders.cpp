@@ -6,7 +6,7 @@
 namespace rackward {
 
 PluginFolders native_plugin_folders() {
-  return linux_plugin_folders(read_linux_user_environment());
+  return without_linked_repeats(linux_plugin_folders(read_linux_user_environment()));
 }
 
 std::optional<std::filesystem::path> application_data_folder() {

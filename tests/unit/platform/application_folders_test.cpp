@@ -1,8 +1,6 @@
 // The application's folders: XDG folders on Linux, the user's Library on macOS, and the move of
 // the files that earlier Linux builds kept under ~/Library.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,31 +10,14 @@
 
 #include "platform/linux/linux_application_folders.hpp"
 #include "platform/macos/macos_folders.hpp"
+#include "support/temporary_folder.hpp"
 
 namespace rackward {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TemporaryFolder;
 using Folder = std::optional<fs::path>;
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "rackward-platform-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void write_file(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());

@@ -4,16 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/linux/linux_plugin_folders.hpp"
 #include "platform/macos/macos_folders.hpp"
+#include "support/temporary_folder.hpp"
 
 namespace rackward {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testing::TemporaryFolder;
 
 // "FORMAT folder" per default folder, in order.
 Lines folder_lines(const PluginFolders& folders) {
@@ -81,6 +84,24 @@ TEST(LinuxPluginFolders, come_per_format_as_system_home_and_variable_folders_eac
   for (const auto& [description, environment, expected] : cases) {
     EXPECT_EQ(folder_lines(linux_plugin_folders(environment)), expected) << description;
   }
+}
+
+TEST(LinuxPluginFolders, leave_out_a_folder_linked_to_one_listed_before_it_for_the_same_format) {
+  const TemporaryFolder root;
+  std::filesystem::create_directories(root.path() / "vst");
+  std::filesystem::create_directory_symlink(root.path() / "vst", root.path() / "lxvst");
+  const auto vst = linux_plugin_folders({}).formats[1];
+  const auto clap = linux_plugin_folders({}).formats[2];
+  const auto folder = [&](const char* name) { return (root.path() / name).string(); };
+  const PluginFolders folders{{vst, clap},
+                              {{folder("vst"), vst},
+                               {folder("lxvst"), vst},
+                               {folder("missing"), vst},
+                               {folder("missing"), vst},
+                               {folder("lxvst"), clap}}};
+  EXPECT_EQ(folder_lines(without_linked_repeats(folders)),
+            (Lines{"VST " + folder("vst"), "VST " + folder("missing"), "VST " + folder("missing"),
+                   "CLAP " + folder("lxvst")}));
 }
 
 }  // namespace

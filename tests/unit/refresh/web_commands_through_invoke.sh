@@ -43,6 +43,7 @@ cache="$work/data/rackward/vendor_aliases.json"
 [[ "$(tail -n 1 "$work/stdout")" == '"Updated vendor aliases to version 1: '*' entries cached at '"$cache"'"' ]] ||
   fail "the result comes last"
 [ "$(grep -vc '^Rackward: ' "$work/stdout")" = 1 ] || fail "every other line is a progress line"
+[ ! -e "$work/home/Library" ] || fail "nothing is written under ~/Library"
 
 run refresh_vendor_alias_cache
 [ "$(tail -n 1 "$work/stdout")" = '"Vendor aliases already current at version 1."' ] || fail "a second refresh finds the cache current"
