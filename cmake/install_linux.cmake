@@ -43,7 +43,7 @@ set(CPACK_PACKAGE_VENDOR "Rackward")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Audio plug-in inventory and reinstall assistant")
 set(CPACK_PACKAGE_DESCRIPTION
   "Rackward finds the VST3, VST and CLAP plug-ins on a computer, works out who made each one,\nshows them as a library grouped by vendor, and walks through reinstalling them on a new computer.")
-set(CPACK_PACKAGE_CONTACT "support@rackward.app")
+set(CPACK_PACKAGE_CONTACT "Rackward <support@rackward.app>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
