@@ -538,3 +538,42 @@ describe("the Reinstall Wizard and the account dialog", () => {
     });
   });
 });
+
+describe("an account that must confirm its address first", () => {
+  let confirming: StandIn;
+  beforeAll(async () => {
+    confirming = await startStandIn(["--confirm-email"]);
+  }, 90_000);
+  afterAll(async () => {
+    await confirming?.stop();
+  });
+
+  it("keeps the dialog open in sign-in mode with the e-mail, and shows the backend's word until confirmed", async () => {
+    const computer = makeComputer(confirming);
+    await computer.start();
+    const email = newEmail("confirm");
+    await signInThroughDialog(computer, "signup", email, password);
+    let state = computer.store.getState();
+    expect(state.session).toBeNull();
+    expect(state.accountDialog).toMatchObject({
+      open: true,
+      mode: "signin",
+      email,
+      password: "",
+      message: "Account created. Check your email to confirm your account, then sign in.",
+    });
+
+    computer.store.getState().editAccount({ password });
+    await computer.store.getState().submitAccount();
+    expect(computer.store.getState().accountDialog.message).toBe("Email not confirmed");
+
+    const [mail] = await confirming.outbox(email);
+    await fetch(mail?.link ?? "http://invalid", { redirect: "manual" });
+    computer.store.getState().editAccount({ password });
+    await computer.store.getState().submitAccount();
+    state = computer.store.getState();
+    expect(state.session?.email).toBe(email);
+    expect(state.status).toBe("Signed in.");
+    await computer.settle();
+  });
+});
