@@ -23,7 +23,8 @@ struct DefaultPluginFolder {
 };
 
 struct PluginFolders {
-  std::vector<PluginFormat> formats;                 // in the fixed format order
+  // In the fixed format order; a format name may come twice, once per form on disk.
+  std::vector<PluginFormat> formats;
   std::vector<DefaultPluginFolder> default_folders;  // grouped by format, in format order
 };
 

@@ -9,12 +9,18 @@
 namespace rackward {
 namespace {
 
-// A VST plug-in on Linux is a bare shared object, so the VST walk stays out of the bundles that
-// carry shared objects of their own: VST3 and CLAP bundles, and LV2 bundles in a folder the user
-// added.
+// A VST plug-in on Linux is a bare shared object, so its walk stays out of the bundles that carry
+// shared objects (or any files) of their own: those of the other formats, and LV2 bundles in a
+// folder the user added.
 const PluginFormat vst3_format{"VST3", ".vst3"};
-const PluginFormat vst_format{"VST", ".so", {".vst3", ".clap", ".lv2"}};
+const PluginFormat shared_object_vst_format{
+    "VST", ".so", {".vst3", ".clap", ".lv2", ".vst", ".component", ".aaxplugin"}};
 const PluginFormat clap_format{"CLAP", ".clap"};
+// Bundles of the macOS forms are still recognised in a folder the user adds, so that the plug-in
+// folders of a Mac's disk can be taken into the inventory from here.
+const PluginFormat bundle_vst_format{"VST", ".vst"};
+const PluginFormat audio_unit_format{"AU", ".component"};
+const PluginFormat aax_format{"AAX", ".aaxplugin"};
 
 // "/usr/lib/vst3/" and "/usr/lib//vst3" name the same folder as "/usr/lib/vst3". Nothing else is
 // rewritten: ".." after a symbolic link does not lead where the text suggests.
@@ -64,7 +70,8 @@ class FolderList {
 }  // namespace
 
 PluginFolders linux_plugin_folders(const LinuxUserEnvironment& environment) {
-  PluginFolders folders{{vst3_format, vst_format, clap_format}, {}};
+  PluginFolders folders{
+      {vst3_format, shared_object_vst_format, bundle_vst_format, audio_unit_format, clap_format, aax_format}, {}};
 
   FolderList vst3(folders, vst3_format);
   vst3.add("/usr/lib/vst3");
@@ -72,7 +79,7 @@ PluginFolders linux_plugin_folders(const LinuxUserEnvironment& environment) {
   vst3.add_below_home(environment.home, ".vst3");
   vst3.add_each(environment.vst3_path);
 
-  FolderList vst(folders, vst_format);
+  FolderList vst(folders, shared_object_vst_format);
   vst.add("/usr/lib/vst");
   vst.add("/usr/local/lib/vst");
   vst.add_below_home(environment.home, ".vst");

@@ -46,10 +46,12 @@ TEST(MacosPluginFolders, are_the_five_system_folders_in_format_order) {
   for (const auto& format : folders.formats) EXPECT_TRUE(format.folders_not_entered.empty()) << format.name;
 }
 
-TEST(LinuxPluginFolders, hold_vst3_vst_and_clap_and_leave_shared_objects_of_other_bundles_alone) {
+TEST(LinuxPluginFolders, add_shared_object_vsts_to_the_bundle_forms_and_leave_the_bundles_of_others_alone) {
   const auto folders = linux_plugin_folders({});
-  EXPECT_EQ(format_lines(folders), (Lines{"VST3 .vst3", "VST .so", "CLAP .clap"}));
-  EXPECT_EQ(folders.formats[1].folders_not_entered, (std::vector<std::string_view>{".vst3", ".clap", ".lv2"}));
+  EXPECT_EQ(format_lines(folders),
+            (Lines{"VST3 .vst3", "VST .so", "VST .vst", "AU .component", "CLAP .clap", "AAX .aaxplugin"}));
+  EXPECT_EQ(folders.formats[1].folders_not_entered,
+            (std::vector<std::string_view>{".vst3", ".clap", ".lv2", ".vst", ".component", ".aaxplugin"}));
 }
 
 struct LinuxFoldersCase {
@@ -91,7 +93,7 @@ TEST(LinuxPluginFolders, leave_out_a_folder_linked_to_one_listed_before_it_for_t
   std::filesystem::create_directories(root.path() / "vst");
   std::filesystem::create_directory_symlink(root.path() / "vst", root.path() / "lxvst");
   const auto vst = linux_plugin_folders({}).formats[1];
-  const auto clap = linux_plugin_folders({}).formats[2];
+  const auto clap = linux_plugin_folders({}).formats[4];
   const auto folder = [&](const char* name) { return (root.path() / name).string(); };
   const PluginFolders folders{{vst, clap},
                               {{folder("vst"), vst},

@@ -143,7 +143,7 @@ TEST(ScanRootsTest, the_default_roots_come_first_then_five_roots_per_extra_folde
   EXPECT_EQ(plan.excludes, (Paths{"/skip"}));
 }
 
-TEST(ScanRootsTest, on_linux_an_extra_folder_is_walked_once_for_each_linux_format_after_the_linux_folders) {
+TEST(ScanRootsTest, on_linux_an_extra_folder_is_walked_for_every_form_after_the_linux_folders) {
   const auto plan =
       resolve_scan_roots(ScanOptions{{"/Media/Plugins"}, {}}, linux_plugin_folders({.home = "/home/ann"}));
   std::vector<std::string> roots;
@@ -165,7 +165,10 @@ TEST(ScanRootsTest, on_linux_an_extra_folder_is_walked_once_for_each_linux_forma
                        "/home/ann/.clap CLAP .clap",
                        "/Media/Plugins VST3 .vst3",
                        "/Media/Plugins VST .so",
+                       "/Media/Plugins VST .vst",
+                       "/Media/Plugins AU .component",
                        "/Media/Plugins CLAP .clap",
+                       "/Media/Plugins AAX .aaxplugin",
                    }));
 }
 

@@ -125,10 +125,13 @@ TEST_F(ScanTest, shared_objects_are_vst_plugins_on_linux_only_and_never_those_in
   write_file(tree() / "Maker" / "D.so", "vst module");
   write_file(tree() / "Maker" / "E.vst3", "single-file vst3");
   write_file(tree() / "F.lv2" / "F.so", "lv2 module");
-  fs::create_directories(tree() / "G.vst");
+  write_file(tree() / "G.vst" / "Contents" / "G.so", "inside a macOS bundle");
+  write_file(tree() / "H.component" / "Contents" / "H.so", "inside a macOS bundle");
   const std::pair<PluginFolders, std::vector<std::string>> cases[] = {
-      {linux_plugin_folders({}), {"CLAP B.clap", "VST C.so", "VST Maker/D.so", "VST3 A.vst3", "VST3 Maker/E.vst3"}},
-      {macos_plugin_folders(), {"CLAP B.clap", "VST G.vst", "VST3 A.vst3", "VST3 Maker/E.vst3"}},
+      {linux_plugin_folders({}),
+       {"AU H.component", "CLAP B.clap", "VST C.so", "VST G.vst", "VST Maker/D.so", "VST3 A.vst3",
+        "VST3 Maker/E.vst3"}},
+      {macos_plugin_folders(), {"AU H.component", "CLAP B.clap", "VST G.vst", "VST3 A.vst3", "VST3 Maker/E.vst3"}},
   };
   for (const auto& [platform, expected] : cases) {
     use_formats_of(platform);
