@@ -77,6 +77,35 @@ std::optional<std::vector<std::string>> ArgumentReader::path_list(std::string_vi
   return list;
 }
 
+std::optional<std::map<std::string, std::string>> ArgumentReader::string_map(std::string_view name,
+                                                                             std::size_t most_members,
+                                                                             std::size_t longest_text) {
+  const auto* value = member(name, true);
+  if (value == nullptr) return std::nullopt;
+  if (!value->is_object()) {
+    reject(name, "expected an object of strings, found " + std::string(value->type_name()));
+    return std::nullopt;
+  }
+  if (value->size() > most_members) {
+    reject(name, "more than " + std::to_string(most_members) + " members");
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> map;
+  for (const auto& [key, item] : value->items()) {
+    if (!item.is_string()) {
+      reject(name, "expected an object of strings, found a member of type " + std::string(item.type_name()));
+      return std::nullopt;
+    }
+    const auto& text = item.get_ref<const std::string&>();
+    if (text.size() > longest_text || key.size() > longest_text) {
+      reject(name, "a member is longer than " + std::to_string(longest_text) + " bytes");
+      return std::nullopt;
+    }
+    map.emplace(key, text);
+  }
+  return map;
+}
+
 std::optional<nlohmann::json> ArgumentReader::optional_value(std::string_view name) {
   const auto* value = member(name, false);
   if (rejected()) return std::nullopt;

@@ -2,6 +2,8 @@
 // strict type, and words the rejection that names the first bad argument and the command.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -21,6 +23,10 @@ class ArgumentReader {
   // (the file system, GIO, a child process) would cut the path there and act on another file.
   std::optional<std::string> path(std::string_view name);
   std::optional<std::vector<std::string>> path_list(std::string_view name);
+  // An object whose members are all strings, with at most most_members of them, each at most
+  // longest_text bytes long.
+  std::optional<std::map<std::string, std::string>> string_map(std::string_view name, std::size_t most_members,
+                                                               std::size_t longest_text);
   // An optional argument: JSON null when absent or null, the member otherwise.
   std::optional<nlohmann::json> optional_value(std::string_view name);
   // Rejects the call because of the named argument, with the decoder's own detail.

@@ -5,6 +5,7 @@
 
 #include "common/service_settings.hpp"
 #include "platform/file_actions.hpp"
+#include "platform/note_key_store.hpp"
 
 namespace rackward {
 
@@ -15,6 +16,7 @@ struct CommandContext {
   VendorCatalogueCache& vendor_catalogue;
   ServiceSettings services;
   std::ostream& progress;  // "Rackward: ..." lines of the vendor alias refresh
+  NoteKeyStore& note_keys;
 };
 
 }  // namespace rackward

@@ -1,4 +1,4 @@
-// The six commands. Each row decodes its arguments in the documented order, then calls the
+// The commands. Each row decodes its arguments in the documented order, then calls the
 // subsystem's plain function; nothing below a row sees JSON arguments.
 #include "main/command_table.hpp"
 
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actions/file_commands.hpp"
+#include "notes/note_value_commands.hpp"
 #include "platform/plugin_folders.hpp"
 #include "rebuild/rebuild_assistant.hpp"
 #include "scanner/scan_plugins.hpp"
@@ -14,7 +15,11 @@
 namespace rackward {
 namespace {
 
-constexpr std::array<CommandEntry, 6> commands{{
+// Notes are short; these bounds only keep a hostile call from taking the memory.
+constexpr std::size_t most_note_values = 100000;
+constexpr std::size_t longest_note_value = 1 << 20;
+
+constexpr std::array<CommandEntry, 8> commands{{
     {"scan_plugins",
      [](ArgumentReader& arguments, CommandContext& context) {
        const auto options_value = arguments.optional_value("options");
@@ -64,6 +69,24 @@ constexpr std::array<CommandEntry, 6> commands{{
      [](ArgumentReader&, CommandContext& context) {
        return answer(
            refresh_vendor_alias_cache(VendorAliasRefreshSettings{context.services.site_url}, context.progress));
+     }},
+    {"protect_note_values",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto values = arguments.string_map("values", most_note_values, longest_note_value);
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       return answer(protect_note_values(context.note_keys, *values));
+     }},
+    {"unprotect_note_values",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto values = arguments.string_map("values", most_note_values, longest_note_value);
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       const auto opened = unprotect_note_values(context.note_keys, *values);
+       if (!opened.ok()) return DispatchResult::failed_with(opened.error());
+       auto result = nlohmann::json::object();
+       for (const auto& [note_key, text] : opened.value()) {
+         result[note_key] = text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+       }
+       return DispatchResult::resolved_with(std::move(result));
      }},
 }};
 

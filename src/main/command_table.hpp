@@ -1,4 +1,4 @@
-// The command table: the six commands the page may call, each with its argument decoding.
+// The command table: the commands the page may call, each with its argument decoding.
 #pragma once
 
 #include <span>

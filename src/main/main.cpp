@@ -11,6 +11,7 @@
 #include "main/link_policy.hpp"
 #include "platform/application_folders.hpp"
 #include "platform/file_actions.hpp"
+#include "platform/note_key_store.hpp"
 #include "platform/window_shell.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
@@ -78,8 +79,10 @@ int main(int argc, char** argv) {
   }
   rackward::move_earlier_application_files();
   const auto file_actions = rackward::make_native_file_actions();
+  const auto note_keys = rackward::make_native_note_key_store();
   rackward::VendorCatalogueCache vendor_catalogue;
-  rackward::CommandContext context{*file_actions, vendor_catalogue, rackward::load_service_settings(), std::cout};
+  rackward::CommandContext context{*file_actions, vendor_catalogue, rackward::load_service_settings(), std::cout,
+                                   *note_keys};
   if (line.mode == rackward::CommandLine::Mode::invoke) return run_invoke(context, line);
   return run_window(context, line);
 }

@@ -30,6 +30,11 @@ declare global {
   }
 }
 
+/** Whether the page runs in the Rackward window, with its native side. */
+export function isInWindow(): boolean {
+  return typeof window !== "undefined" && window.rackwardHost !== undefined;
+}
+
 function nativeHost(): NativeHost {
   const host = typeof window === "undefined" ? undefined : window.rackwardHost;
   if (!host) throw "The Rackward window is not available.";
@@ -68,6 +73,16 @@ export function getRebuildInstructions(request: RebuildRequest): Promise<Rebuild
 /** Brings the vendor catalogue up to date from the maker's site; answers with a status text. */
 export function refreshVendorAliasCache(): Promise<string> {
   return invoke<string>("refresh_vendor_alias_cache");
+}
+
+/** Seals note texts for storage, each under its note key, with the key from the credential store. */
+export function protectNoteValues(values: Record<string, string>): Promise<Record<string, string>> {
+  return invoke<Record<string, string>>("protect_note_values", { values });
+}
+
+/** Opens sealed note texts; null for each one that cannot be opened. */
+export function unprotectNoteValues(values: Record<string, string>): Promise<Record<string, string | null>> {
+  return invoke<Record<string, string | null>>("unprotect_note_values", { values });
 }
 
 /** The application's version, such as "0.1.3". */

@@ -2,6 +2,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { connectOnce } from "./cloud/connect";
+import { isInWindow, protectNoteValues, unprotectNoteValues } from "./host";
 import { App } from "./screens/App";
 import { settings } from "./settings";
 import { createAppStore } from "./store/app_store";
@@ -16,6 +17,8 @@ if (root) {
     siteUrl: settings.makerSiteUrl,
     supportEmail: settings.supportEmail,
     connectCloud: connectOnce(),
+    // A plain browser page has no native side to seal with: its notes stay as they stand.
+    noteSealer: isInWindow() ? { seal: protectNoteValues, open: unprotectNoteValues } : null,
   });
   createRoot(root).render(
     <StrictMode>

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <optional>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -116,18 +117,30 @@ void drain(Pipe& output, Pipe& error, std::string& output_text, std::string& err
   }
 }
 
-}  // namespace
+// Well below what a pipe holds on Linux and macOS, so writing it never waits for the child.
+constexpr std::size_t largest_input = 4096;
 
-Outcome<ProcessOutput> run_to_completion(const std::string& program, const std::vector<std::string>& arguments) {
+Outcome<ProcessOutput> run_with_standard_input(const std::string& program, const std::vector<std::string>& arguments,
+                                               const std::optional<std::string_view>& input) {
   Pipe output;
   Pipe error;
+  Pipe standard_input;
   if (const int failure = make_pipe(output); failure != 0)
     return Outcome<ProcessOutput>::failure(system_description(failure));
   if (const int failure = make_pipe(error); failure != 0)
     return Outcome<ProcessOutput>::failure(system_description(failure));
+  if (input) {
+    if (input->size() > largest_input) return Outcome<ProcessOutput>::failure("the input is too long for a pipe");
+    if (const int failure = make_pipe(standard_input); failure != 0)
+      return Outcome<ProcessOutput>::failure(system_description(failure));
+  }
 
   SpawnFileActions file_actions;
-  ::posix_spawn_file_actions_addopen(file_actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (input) {
+    ::posix_spawn_file_actions_adddup2(file_actions.get(), standard_input.read_end.get(), STDIN_FILENO);
+  } else {
+    ::posix_spawn_file_actions_addopen(file_actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   ::posix_spawn_file_actions_adddup2(file_actions.get(), output.write_end.get(), STDOUT_FILENO);
   ::posix_spawn_file_actions_adddup2(file_actions.get(), error.write_end.get(), STDERR_FILENO);
 
@@ -137,12 +150,36 @@ Outcome<ProcessOutput> run_to_completion(const std::string& program, const std::
   }
   output.write_end.close();
   error.write_end.close();
+  if (input) {
+    // Fits in the pipe's buffer, so this never waits for the child to read.
+    standard_input.read_end.close();
+    std::string_view rest = *input;
+    while (!rest.empty()) {
+      const ssize_t count = ::write(standard_input.write_end.get(), rest.data(), rest.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(count));
+    }
+    standard_input.write_end.close();
+  }
 
-  ProcessOutput result{false, {}, {}};
+  ProcessOutput result{false, {}, {}, -1};
   drain(output, error, result.standard_output, result.standard_error);
   const int status = wait_for(child);
-  result.succeeded = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (status != -1 && WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  result.succeeded = result.exit_status == 0;
   return result;
+}
+
+}  // namespace
+
+Outcome<ProcessOutput> run_to_completion(const std::string& program, const std::vector<std::string>& arguments) {
+  return run_with_standard_input(program, arguments, std::nullopt);
+}
+
+Outcome<ProcessOutput> run_to_completion(const std::string& program, const std::vector<std::string>& arguments,
+                                         std::string_view input) {
+  return run_with_standard_input(program, arguments, input);
 }
 
 Outcome<Nothing> start_without_waiting(const std::string& program, const std::vector<std::string>& arguments) {

@@ -30,6 +30,20 @@ class RecordingFileActions final : public FileActions {
   std::vector<std::string> calls;
 };
 
+// A credential store that must never be reached by a rejected call.
+class UnreachableNoteKeyStore final : public NoteKeyStore {
+ public:
+  Outcome<NoteKey> sealing_key() override {
+    ++calls;
+    return Outcome<NoteKey>::failure("no key here");
+  }
+  Outcome<std::vector<NoteKey>> opening_keys() override {
+    ++calls;
+    return Outcome<std::vector<NoteKey>>::failure("no key here");
+  }
+  int calls = 0;
+};
+
 struct DispatchCase {
   std::string command;
   std::string arguments;  // empty: no argument object at all
@@ -44,7 +58,8 @@ TEST_P(DispatcherTest, a_call_is_rejected_naming_its_first_bad_argument_or_gets_
   RecordingFileActions file_actions;
   VendorCatalogueCache catalogue;
   std::ostringstream progress;
-  CommandContext context{file_actions, catalogue, ServiceSettings{}, progress};
+  UnreachableNoteKeyStore note_keys;
+  CommandContext context{file_actions, catalogue, ServiceSettings{}, progress, note_keys};
 
   const auto result = dispatch_text(context, example.command, example.arguments);
 
@@ -52,6 +67,7 @@ TEST_P(DispatcherTest, a_call_is_rejected_naming_its_first_bad_argument_or_gets_
     EXPECT_EQ(result.status, DispatchResult::Status::rejected);
     EXPECT_EQ(result.message, example.message);
     EXPECT_TRUE(file_actions.calls.empty());
+    EXPECT_EQ(note_keys.calls, 0);
   } else {
     EXPECT_NE(result.status, DispatchResult::Status::rejected) << result.message;
   }
@@ -61,6 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
     ArgumentCases, DispatcherTest,
     ::testing::Values(
         DispatchCase{"launch_rockets", "{}", DispatchResult::Status::rejected, "command launch_rockets not found"},
+        DispatchCase{"protect_note_values", "{}", DispatchResult::Status::rejected,
+                     "invalid argument `values` for command `protect_note_values`: missing required argument"},
+        DispatchCase{"protect_note_values", R"({"values":["a"]})", DispatchResult::Status::rejected,
+                     "invalid argument `values` for command `protect_note_values`: expected an object of strings, "
+                     "found array"},
+        DispatchCase{"unprotect_note_values", R"({"values":{"vendor:a":"rk1:x","vendor:b":null}})",
+                     DispatchResult::Status::rejected,
+                     "invalid argument `values` for command `unprotect_note_values`: expected an object of strings, "
+                     "found a member of type null"},
+        DispatchCase{"unprotect_note_values", R"({"values":{}})", DispatchResult::Status::resolved, ""},
         DispatchCase{"Scan_Plugins", "{}", DispatchResult::Status::rejected, "command Scan_Plugins not found"},
         DispatchCase{"reveal_in_finder", "", DispatchResult::Status::rejected,
                      "invalid argument `path` for command `reveal_in_finder`: missing required argument"},

@@ -98,6 +98,18 @@ export {
   type NoteSync,
   saveNote,
 } from "./note_changes";
+// Reinstall notes sealed in local storage.
+export {
+  createNoteProtection,
+  isSealedEntry,
+  type NoteProtection,
+  type NoteSealer,
+  NoteSealingError,
+  noteSealingFailedText,
+  type OpenedNotes,
+  sealedNotePrefix,
+  writeFailedText,
+} from "./note_protection";
 // Reinstall notes.
 export {
   type AuthMethod,

@@ -1,9 +1,12 @@
 // The interface's state as kept in local storage: the start-up load, the readers used during a
 // session, and the writes of the history, the notes, the last-sync time and the scan settings.
 // The caller holds the state in memory; every function here returns what to hold and reports a
-// write that the storage refused, so that a full storage never loses the change in memory.
+// write that the storage refused, so that a full storage never loses the change in memory. The
+// notes map goes through the window's note protection, which seals and opens its entries; that is
+// why reading and writing the notes take a moment.
 import { currentIsoTime, newId } from "./clock";
-import { protectNotes, unprotectNotes } from "./note_protection";
+import type { NoteProtection, OpenedNotes } from "./note_protection";
+import { NoteSealingError } from "./note_protection";
 import type { NotesMap, NoteTimes } from "./notes";
 import type { ScanRecord, ScanSettings } from "./records";
 import { normalizeLibraryPlugin, normalizeScan, normalizeScanSettings } from "./records";
@@ -62,10 +65,16 @@ export function readStoredActiveScanId(storage: KeyValueStorage): string {
   return readItem(storage, storageKeys.activeScanId) ?? "";
 }
 
-/** The stored notes map in readable form; empty when absent, damaged or not an object. */
-export function readStoredNotes(storage: KeyValueStorage): NotesMap {
+/**
+ * The stored notes map in readable form; empty when absent, damaged or not an object. Entries that
+ * cannot be opened are left out (and kept for the next write).
+ */
+export async function readStoredNotes(
+  storage: KeyValueStorage,
+  protection: NoteProtection,
+): Promise<NotesMap> {
   const parsed = parsedItem(storage, storageKeys.notes);
-  return parsed.ok ? unprotectNotes(mapFrom(parsed.value)) : {};
+  return parsed.ok ? (await protection.open(mapFrom(parsed.value))).notes : {};
 }
 
 /** The stored note-time map; empty when absent, damaged or not an object. */
@@ -91,16 +100,32 @@ export function storeActiveScanId(storage: KeyValueStorage, activeScanId: string
   return writeItems(storage, [[storageKeys.activeScanId, activeScanId === "" ? null : activeScanId]]);
 }
 
-/** Writes the notes map (each entry protected) and the note-time map together. */
+/**
+ * Writes the notes map (each entry protected) and the note-time map together, or neither: when the
+ * notes cannot be sealed nothing is written and the outcome carries a `NoteSealingError`. Writes
+ * land in the order in which they were asked for.
+ */
 export function storeNotes(
   storage: KeyValueStorage,
+  protection: NoteProtection,
   notes: NotesMap,
   noteUpdatedAt: NoteTimes,
-): WriteOutcome {
-  return writeItems(storage, [
-    [storageKeys.notes, JSON.stringify(protectNotes(notes))],
-    [storageKeys.noteUpdatedAt, JSON.stringify(noteUpdatedAt)],
-  ]);
+): Promise<WriteOutcome> {
+  return protection.inOrder(async () => {
+    let stored: NotesMap;
+    try {
+      stored = await protection.protect(notes);
+    } catch (error) {
+      const reason = error instanceof NoteSealingError ? error : new NoteSealingError(error);
+      return { ok: false, key: storageKeys.notes, error: reason };
+    }
+    const write = writeItems(storage, [
+      [storageKeys.notes, JSON.stringify(stored)],
+      [storageKeys.noteUpdatedAt, JSON.stringify(noteUpdatedAt)],
+    ]);
+    if (write.ok) protection.written(notes);
+    return write;
+  });
 }
 
 /** Writes the time of the last successful cloud operation. */
@@ -171,18 +196,27 @@ function migratedScan(value: unknown): ScanRecord | undefined {
   });
 }
 
-/** The state loaded at start, and how the one write of the load (a legacy migration) went. */
+/**
+ * The state loaded at start, how the one write of the load (a legacy migration) went, and the keys
+ * of the stored notes that could not be opened (with the reason, when none could be).
+ */
 export interface LoadedState {
   state: LocalState;
   write: WriteOutcome;
+  unopenedNoteKeys: string[];
+  noteOpeningFailure?: unknown;
 }
 
 /**
  * Reads everything the interface keeps at start. Each part stands alone: a value that is no JSON
  * is removed and its part stays empty or at its default; JSON of the wrong shape reads as empty and
  * stays. Without a readable history, a legacy single inventory becomes the one scan of the history.
+ * The notes are opened before the load answers, so that they show in readable form from the start.
  */
-export function loadLocalState(storage: KeyValueStorage): LoadedState {
+export async function loadLocalState(
+  storage: KeyValueStorage,
+  protection: NoteProtection,
+): Promise<LoadedState> {
   const state: LocalState = {
     history: [],
     activeScanId: "",
@@ -206,7 +240,7 @@ export function loadLocalState(storage: KeyValueStorage): LoadedState {
   };
 
   const notes = readOrRemove(storageKeys.notes);
-  if (notes.ok) state.notes = unprotectNotes(mapFrom(notes.value));
+  const opening = protection.open(notes.ok ? mapFrom(notes.value) : {});
 
   const times = readOrRemove(storageKeys.noteUpdatedAt);
   if (times.ok) state.noteUpdatedAt = mapFrom(times.value) as NoteTimes;
@@ -224,7 +258,7 @@ export function loadLocalState(storage: KeyValueStorage): LoadedState {
     const storedId = readStoredActiveScanId(storage);
     const stored = state.history.find((scan) => scan.id === storedId);
     state.activeScanId = (stored ?? state.history[0])?.id ?? "";
-    return { state, write };
+    return withOpenedNotes(state, write, await opening);
   }
 
   const legacy = readOrRemove(storageKeys.pluginInventory);
@@ -234,5 +268,12 @@ export function loadLocalState(storage: KeyValueStorage): LoadedState {
     state.activeScanId = migrated.id;
     write = storeHistory(storage, state.history, migrated.id);
   }
-  return { state, write };
+  return withOpenedNotes(state, write, await opening);
+}
+
+function withOpenedNotes(state: LocalState, write: WriteOutcome, opened: OpenedNotes): LoadedState {
+  state.notes = opened.notes;
+  const loaded: LoadedState = { state, write, unopenedNoteKeys: opened.unopenedKeys };
+  if (opened.failure !== undefined) loaded.noteOpeningFailure = opened.failure;
+  return loaded;
 }

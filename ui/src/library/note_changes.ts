@@ -3,10 +3,11 @@
 import { currentIsoTime } from "./clock";
 import type { NotesState } from "./local_state";
 import { storeNotes } from "./local_state";
+import type { NoteProtection } from "./note_protection";
+import { writeFailedText } from "./note_protection";
 import type { ReinstallNote } from "./notes";
 import { normalizeNote, noteHasContent } from "./notes";
 import type { KeyValueStorage, WriteOutcome } from "./storage";
-import { storageWriteFailedText } from "./storage";
 
 /** Sends one note to the cloud; answers whether it got there. */
 export type NoteSync = (key: string, note: ReinstallNote, updatedAt: string) => Promise<boolean>;
@@ -28,14 +29,14 @@ export interface NoteChangeResult {
 }
 
 /**
- * A note change: the maps to hold in memory at once, how writing them went, and the outcome once
- * the cloud step has answered. Typical use:
- *   const change = saveNote(storage, state, key, working, { syncNote });
+ * A note change: the maps to hold in memory at once, how writing them went once the notes are
+ * sealed, and the outcome once the cloud step has answered. Typical use:
+ *   const change = saveNote(storage, protection, state, key, working, { syncNote });
  *   setState({ notes: change.notes, noteUpdatedAt: change.noteUpdatedAt });
  *   const { statusText } = await change.finished;
  */
 export interface NoteChange extends NotesState {
-  write: WriteOutcome;
+  write: Promise<WriteOutcome>;
   finished: Promise<NoteChangeResult>;
 }
 
@@ -56,16 +57,19 @@ async function reachedCloud(step: () => Promise<boolean>): Promise<boolean> {
   }
 }
 
-function finish(
-  write: WriteOutcome,
+/** The local write first, then the cloud step; the local change stays whatever the cloud answers. */
+async function finish(
+  write: Promise<WriteOutcome>,
   cloudStep: () => Promise<boolean>,
   synced: string,
   local: string,
 ): Promise<NoteChangeResult> {
-  return reachedCloud(cloudStep).then((reached) => ({
+  const written = await write;
+  const reached = await reachedCloud(cloudStep);
+  return {
     reachedCloud: reached,
-    statusText: !write.ok ? storageWriteFailedText : reached ? synced : local,
-  }));
+    statusText: !written.ok ? writeFailedText(written) : reached ? synced : local,
+  };
 }
 
 /**
@@ -75,6 +79,7 @@ function finish(
  */
 export function saveNote(
   storage: KeyValueStorage,
+  protection: NoteProtection,
   state: NotesState,
   key: string,
   workingCopy: unknown,
@@ -91,7 +96,7 @@ export function saveNote(
     delete notes[key];
     noteUpdatedAt[key] = now();
   }
-  const write = storeNotes(storage, notes, noteUpdatedAt);
+  const write = storeNotes(storage, protection, notes, noteUpdatedAt);
   const time = noteUpdatedAt[key] ?? "";
   const finished = finish(
     write,
@@ -105,6 +110,7 @@ export function saveNote(
 /** "Delete Note": the key leaves the notes map and its time moves to now; the time stays. */
 export function deleteNote(
   storage: KeyValueStorage,
+  protection: NoteProtection,
   state: NotesState,
   key: string,
   options: NoteChangeOptions = {},
@@ -115,7 +121,7 @@ export function deleteNote(
   delete notes[key];
   const time = now();
   const noteUpdatedAt = { ...state.noteUpdatedAt, [key]: time };
-  const write = storeNotes(storage, notes, noteUpdatedAt);
+  const write = storeNotes(storage, protection, notes, noteUpdatedAt);
   const finished = finish(
     write,
     () => syncNoteDeletion(key, time),

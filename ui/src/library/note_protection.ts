@@ -1,25 +1,148 @@
-// The stored form of each entry of the notes map. Entries are written through `protectNote` and read
-// through `unprotectNote`, so that the stored form can change (encryption with a key from the
-// credential store) without touching any caller. Today the stored form is the note itself; an
-// entry stored in the clear by an earlier version reads as it stands.
+// The stored form of the notes map's entries. In the window each note is sealed by the native side
+// with a key from the system's credential store, so that local storage holds no note content in the
+// clear; the map's keys stay plain. An entry stored in the clear by an earlier version reads as it
+// stands and is sealed at the next write. An entry that cannot be opened is never lost: it stays out
+// of the notes in memory and goes back into storage unchanged with every write, until a note saved
+// under its key replaces it.
 import type { NotesMap } from "./notes";
+import type { WriteOutcome } from "./storage";
+import { storageWriteFailedText } from "./storage";
+import { isRecord } from "./values";
 
-/** The stored form of one note value. */
-export function protectNote(note: unknown): unknown {
-  return note;
+/** The mark that every sealed entry starts with. */
+export const sealedNotePrefix = "rk1:";
+
+/** Seals texts and opens sealed texts, each under its note key; the page never sees the key. */
+export interface NoteSealer {
+  seal(values: Record<string, string>): Promise<Record<string, string>>;
+  /** null for a value that cannot be opened (another key, damaged, not sealed). */
+  open(values: Record<string, string>): Promise<Record<string, string | null>>;
 }
 
-/** The note value of one stored entry. */
-export function unprotectNote(stored: unknown): unknown {
-  return stored;
+/** The notes read from storage, and the keys of the entries that stayed sealed. */
+export interface OpenedNotes {
+  notes: NotesMap;
+  unopenedKeys: string[];
+  /** Why nothing could be opened at all, such as an unreachable credential store. */
+  failure?: unknown;
 }
 
-/** Every entry of a notes map in its stored form; the keys stay plain. */
-export function protectNotes(notes: NotesMap): NotesMap {
-  return Object.fromEntries(Object.entries(notes).map(([key, note]) => [key, protectNote(note)]));
+/** A write that could not seal the notes; nothing was written. */
+export class NoteSealingError extends Error {
+  constructor(readonly reason: unknown) {
+    super(`Could not seal the notes: ${String(reason)}`);
+    this.name = "NoteSealingError";
+  }
 }
 
-/** Every entry of a stored notes map in its readable form. */
-export function unprotectNotes(stored: NotesMap): NotesMap {
-  return Object.fromEntries(Object.entries(stored).map(([key, entry]) => [key, unprotectNote(entry)]));
+/** The status text when the notes could not be sealed; the change stays in memory. */
+export const noteSealingFailedText =
+  "Could not protect the notes with the key from the system's credential store. The change stays until the window closes.";
+
+/** The status text for a write that did not go through, whichever way it failed. */
+export function writeFailedText(write: WriteOutcome & { ok: false }): string {
+  return write.error instanceof NoteSealingError ? noteSealingFailedText : storageWriteFailedText;
+}
+
+export interface NoteProtection {
+  /** Every entry in readable form; sealed entries that cannot be opened are kept aside. */
+  open(stored: NotesMap): Promise<OpenedNotes>;
+  /** The map to store: every note sealed, and the entries kept aside whose keys the notes lack. */
+  protect(notes: NotesMap): Promise<NotesMap>;
+  /** After a write went through: entries kept aside under keys that the notes now hold are gone. */
+  written(notes: NotesMap): void;
+  /** Runs the tasks one after another in the order they came, so that writes land in order. */
+  inOrder<T>(task: () => Promise<T>): Promise<T>;
+}
+
+/** Whether a stored entry is a sealed text rather than a note of an earlier version. */
+export function isSealedEntry(entry: unknown): entry is string {
+  return typeof entry === "string" && entry.startsWith(sealedNotePrefix);
+}
+
+function parsedNote(text: string): { ok: true; value: unknown } | { ok: false } {
+  try {
+    return { ok: true, value: JSON.parse(text) as unknown };
+  } catch {
+    return { ok: false };
+  }
+}
+
+/**
+ * The protection of one window. With a sealer, notes are sealed; without one (a plain browser page,
+ * outside the window, where there is no native side and no credential store) this is the
+ * PASS-THROUGH form: notes are stored as they stand, in the clear, and sealed entries stay sealed.
+ */
+export function createNoteProtection(sealer: NoteSealer | null): NoteProtection {
+  const keptAside = new Map<string, string>();
+  let lastTask: Promise<unknown> = Promise.resolve();
+
+  return {
+    async open(stored) {
+      const notes: NotesMap = {};
+      const sealed: Record<string, string> = {};
+      for (const [key, entry] of Object.entries(stored)) {
+        if (isSealedEntry(entry)) sealed[key] = entry;
+        else notes[key] = entry;
+      }
+      let opened: Record<string, string | null> = {};
+      let failure: unknown;
+      if (sealer && Object.keys(sealed).length > 0) {
+        try {
+          const answer: unknown = await sealer.open(sealed);
+          if (isRecord(answer)) opened = answer as Record<string, string | null>;
+        } catch (error) {
+          failure = error;
+        }
+      }
+      const unopenedKeys: string[] = [];
+      for (const [key, entry] of Object.entries(sealed)) {
+        const text = opened[key];
+        const note = typeof text === "string" ? parsedNote(text) : { ok: false as const };
+        if (note.ok) {
+          notes[key] = note.value;
+          keptAside.delete(key);
+        } else {
+          keptAside.set(key, entry);
+          unopenedKeys.push(key);
+        }
+      }
+      return failure === undefined ? { notes, unopenedKeys } : { notes, unopenedKeys, failure };
+    },
+
+    async protect(notes) {
+      const stored: NotesMap = {};
+      for (const [key, entry] of keptAside) if (!(key in notes)) stored[key] = entry;
+      const texts: Record<string, string> = {};
+      for (const [key, note] of Object.entries(notes)) {
+        const text = JSON.stringify(note);
+        if (text !== undefined) texts[key] = text;
+      }
+      if (!sealer) return { ...stored, ...notes };
+      if (Object.keys(texts).length === 0) return stored;
+      let sealed: unknown;
+      try {
+        sealed = await sealer.seal(texts);
+      } catch (error) {
+        throw new NoteSealingError(error);
+      }
+      for (const key of Object.keys(texts)) {
+        const entry = isRecord(sealed) ? sealed[key] : undefined;
+        // Never store a note in the clear because the answer lacks it.
+        if (!isSealedEntry(entry)) throw new NoteSealingError(`no sealed value for ${key}`);
+        stored[key] = entry;
+      }
+      return stored;
+    },
+
+    written(notes) {
+      for (const key of Object.keys(notes)) keptAside.delete(key);
+    },
+
+    inOrder(task) {
+      const result = lastTask.then(task, task);
+      lastTask = result.catch(() => undefined);
+      return result;
+    },
+  };
 }

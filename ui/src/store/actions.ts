@@ -1,6 +1,6 @@
 // The actions that screens call, and the context every group of actions is built with.
-import type { LibraryPlugin, ReinstallNote, ScanSettings, WriteOutcome } from "../library";
-import { storageWriteFailedText } from "../library";
+import type { LibraryPlugin, NoteProtection, ReinstallNote, ScanSettings, WriteOutcome } from "../library";
+import { writeFailedText } from "../library";
 import type { CloudConnector, CloudPort } from "./cloud_port";
 import type { AppEnvironment } from "./environment";
 import type { AccountFields, AccountMode, AppState, NoteKind, WizardHandling } from "./state";
@@ -85,6 +85,8 @@ export interface ActionContext {
   cloud: CloudPort;
   /** The backend client, made once; null when no cloud project is configured. */
   connectCloud: CloudConnector;
+  /** Seals the notes in local storage; every write and read of the notes goes through it. */
+  noteProtection: NoteProtection;
   /** The maker's site address from the build's settings, used when the shell names none. */
   defaultSiteUrl: string;
   supportEmail: string;
@@ -102,6 +104,6 @@ export function isoNow(context: ActionContext): string {
 export function reportWrite(context: Pick<ActionContext, "set" | "env">, write: WriteOutcome): boolean {
   if (write.ok) return true;
   context.env.logger.error(`Could not store ${write.key}:`, write.error);
-  context.set({ status: storageWriteFailedText });
+  context.set({ status: writeFailedText(write) });
   return false;
 }

@@ -2,7 +2,14 @@
 // model for every rule; screens only read state and call actions.
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { LocalData } from "../cloud/sync_context";
-import { readStoredActiveScanId, storeHistory, storeLastSyncAt, storeNotes } from "../library";
+import {
+  createNoteProtection,
+  type NoteSealer,
+  readStoredActiveScanId,
+  storeHistory,
+  storeLastSyncAt,
+  storeNotes,
+} from "../library";
 import { accountActions } from "./account_actions";
 import type { ActionContext, AppStore } from "./actions";
 import { reportWrite } from "./actions";
@@ -24,6 +31,8 @@ export interface AppStoreOptions {
   connectCloud?: CloudConnector;
   /** Stands in for the cloud sync in tests of other parts; built on `connectCloud` when absent. */
   cloud?: CloudPort;
+  /** Seals the stored notes; without one (outside the window) notes are stored as they stand. */
+  noteSealer?: NoteSealer | null;
 }
 
 export type AppStoreApi = StoreApi<AppStore>;
@@ -35,6 +44,7 @@ export function createAppStore(options: AppStoreOptions): AppStoreApi {
     const connectCloud = options.connectCloud ?? noCloud;
     const { env } = options;
     const reporting = { set, env };
+    const noteProtection = createNoteProtection(options.noteSealer ?? null);
     const local: LocalData = {
       session: () => get().session,
       history: () => get().history,
@@ -48,7 +58,9 @@ export function createAppStore(options: AppStoreOptions): AppStoreApi {
       },
       writeNotes: (notes, noteUpdatedAt) => {
         set({ notes, noteUpdatedAt });
-        reportWrite(reporting, storeNotes(env.storage, notes, noteUpdatedAt));
+        void storeNotes(env.storage, noteProtection, notes, noteUpdatedAt).then((write) =>
+          reportWrite(reporting, write),
+        );
       },
       writeLastSyncAt: (time) => {
         set({ lastSyncAt: time });
@@ -69,10 +81,11 @@ export function createAppStore(options: AppStoreOptions): AppStoreApi {
           now: () => env.now().toISOString(),
         }),
       connectCloud,
+      noteProtection,
       defaultSiteUrl: options.siteUrl,
       supportEmail: options.supportEmail,
     };
-    const loadLocalState = async () => loadStoredState(context);
+    const loadLocalState = () => loadStoredState(context);
     return {
       ...initialState(options.siteUrl),
       ...startupActions(context, loadLocalState),

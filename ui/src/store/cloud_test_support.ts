@@ -2,7 +2,7 @@
 // backend client, talking to the stand-in through a network that a test can hold up or fail.
 import { type CloudClient, createCloudClient } from "../cloud/cloud_client";
 import type { StandIn } from "../cloud/stand_in_for_tests";
-import { loadLocalState, memoryStorage, syncStatusTexts } from "../library";
+import { createNoteProtection, loadLocalState, memoryStorage, syncStatusTexts } from "../library";
 import { makeTestStore, type TestStore } from "./test_support";
 
 /** Called before every request of the client; a response it answers is used instead of the network's. */
@@ -55,7 +55,8 @@ export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): C
     client,
     requests,
     start: async () => {
-      test.store.setState(loadLocalState(test.storage).state);
+      // Notes are stored as they stand here: these computers have no native side to seal with.
+      test.store.setState((await loadLocalState(test.storage, createNoteProtection(null))).state);
       await test.store.getState().watchAccount();
     },
     restart: () => makeComputer(standIn, { storage: test.storage, sessionStorage }),

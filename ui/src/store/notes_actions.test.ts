@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { NoteSealer } from "../library";
 import type { CloudPort } from "./cloud_port";
 import { makeTestStore, testTime } from "./test_support";
 
@@ -76,5 +77,43 @@ describe("the notes dialog", () => {
     store.getState().cancelNotes();
     expect(store.getState().notesDialog).toBeNull();
     expect(storage.getItem("rackward-notes")).toBeNull();
+  });
+});
+
+/** Seals by reversing the text behind the mark; a value that does not end with its note key fails. */
+const reversingSealer: NoteSealer = {
+  seal: async (values) =>
+    Object.fromEntries(
+      Object.entries(values).map(([key, text]) => [key, `rk1:${[...`${text}|${key}`].reverse().join("")}`]),
+    ),
+  open: async (values) =>
+    Object.fromEntries(
+      Object.entries(values).map(([key, sealed]) => {
+        const text = [...sealed.slice(4)].reverse().join("");
+        return [key, text.endsWith(`|${key}`) ? text.slice(0, -key.length - 1) : null];
+      }),
+    ),
+};
+
+describe("notes in the window's storage", () => {
+  it("are stored sealed, read back at the next start, and an entry that cannot be opened is logged by its key only", async () => {
+    const first = makeTestStore({ noteSealer: reversingSealer });
+    first.store.getState().openNotes("vendor", "vendor:fabfilter", "FabFilter");
+    first.store.getState().editNote({ authMethod: "license_key", licenseKey: "FF-1234-5678" });
+    await first.store.getState().saveNote();
+    expect(first.store.getState().status).toBe("Reinstall info saved locally.");
+    const stored = first.storage.snapshot();
+    expect(stored["rackward-notes"]).not.toContain("1234");
+    stored["rackward-notes"] = JSON.stringify({
+      ...JSON.parse(stored["rackward-notes"] ?? "{}"),
+      "vendor:broken": "rk1:secret words",
+    });
+
+    const second = makeTestStore({ stored, noteSealer: reversingSealer });
+    await second.store.getState().startUp();
+    expect(Object.keys(second.store.getState().notes)).toEqual(["vendor:fabfilter"]);
+    expect(second.store.getState().notes["vendor:fabfilter"]).toMatchObject({ licenseKey: "FF-1234-5678" });
+    expect(second.logged).toContainEqual(["Reinstall note could not be opened:", "vendor:broken"]);
+    expect(JSON.stringify(second.logged)).not.toContain("secret words");
   });
 });

@@ -11,17 +11,18 @@ type NotesActions = Pick<
 >;
 
 export function notesActions(context: ActionContext): NotesActions {
-  const { set, get, env, cloud } = context;
+  const { set, get, env, cloud, noteProtection } = context;
   const changeOptions = {
     now: () => isoNow(context),
     syncNote: cloud.syncNote,
     syncNoteDeletion: cloud.syncNoteDeletion,
   };
 
-  /** Holds the change at once, then waits for the cloud step before closing and reporting. */
+  /** Holds the change at once, then waits for the write and the cloud step before closing and reporting. */
   async function finishChange(key: string, change: NoteChange) {
     set({ notes: change.notes, noteUpdatedAt: change.noteUpdatedAt });
-    if (!change.write.ok) env.logger.error(`Could not store ${change.write.key}:`, change.write.error);
+    const write = await change.write;
+    if (!write.ok) env.logger.error(`Could not store ${write.key}:`, write.error);
     const { statusText } = await change.finished;
     if (get().notesDialog?.key === key) set({ notesDialog: null });
     set({ status: statusText });
@@ -63,7 +64,14 @@ export function notesActions(context: ActionContext): NotesActions {
       const { notes, noteUpdatedAt } = get();
       await finishChange(
         dialog.key,
-        saveNote(env.storage, { notes, noteUpdatedAt }, dialog.key, dialog.working, changeOptions),
+        saveNote(
+          env.storage,
+          noteProtection,
+          { notes, noteUpdatedAt },
+          dialog.key,
+          dialog.working,
+          changeOptions,
+        ),
       );
     },
     deleteNote: async () => {
@@ -72,7 +80,7 @@ export function notesActions(context: ActionContext): NotesActions {
       const { notes, noteUpdatedAt } = get();
       await finishChange(
         dialog.key,
-        deleteNote(env.storage, { notes, noteUpdatedAt }, dialog.key, changeOptions),
+        deleteNote(env.storage, noteProtection, { notes, noteUpdatedAt }, dialog.key, changeOptions),
       );
     },
   };

@@ -1,7 +1,7 @@
 // Builds stores for tests: memory storage, a fixed clock, frames that pass at once, timers that
 // follow Vitest's fake clock, and a logger that records instead of printing.
 import { vi } from "vitest";
-import type { LibraryPlugin, ScanRecord } from "../library";
+import type { LibraryPlugin, NoteSealer, ScanRecord } from "../library";
 import { memoryStorage, normalizeLibraryPlugin, normalizeScan } from "../library";
 import { type AppStoreApi, createAppStore } from "./app_store";
 import type { CloudConnector, CloudPort } from "./cloud_port";
@@ -25,6 +25,7 @@ export function makeTestStore(
     /** The local storage itself, for a window that restarts over the same storage. */
     storage?: ReturnType<typeof memoryStorage>;
     afterTwoFrames?: () => Promise<void>;
+    noteSealer?: NoteSealer;
   } = {},
 ): TestStore {
   const storage = options.storage ?? memoryStorage(options.stored ?? {});
@@ -50,6 +51,7 @@ export function makeTestStore(
     supportEmail: "help@maker.example",
     cloud: options.cloud,
     connectCloud: options.connectCloud,
+    noteSealer: options.noteSealer,
   });
   return { store, storage, logged, fetch };
 }

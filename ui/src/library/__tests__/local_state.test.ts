@@ -10,10 +10,14 @@ import {
   removeScan,
   storeNotes,
 } from "../local_state";
+import { createNoteProtection } from "../note_protection";
 import type { ScanRecord } from "../records";
 import { normalizeScan } from "../records";
 import type { KeyValueStorage } from "../storage";
 import { memoryStorage, storageKeys } from "../storage";
+
+/** The protection of a page outside the window: notes are stored as they stand. */
+const plain = () => createNoteProtection(null);
 
 const uuidV4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 const now = "2025-03-05T14:07:09.123Z";
@@ -45,8 +49,8 @@ afterEach(() => {
 });
 
 describe("loadLocalState", () => {
-  it("starts from the defaults when nothing is stored", () => {
-    const { state, write } = loadLocalState(memoryStorage());
+  it("starts from the defaults when nothing is stored", async () => {
+    const { state, write } = await loadLocalState(memoryStorage(), plain());
     expect(write.ok).toBe(true);
     expect(state).toEqual({
       history: [],
@@ -59,7 +63,7 @@ describe("loadLocalState", () => {
     });
   });
 
-  it("reads every key that holds a good value", () => {
+  it("reads every key that holds a good value", async () => {
     const history = scans(2);
     const storage = memoryStorage({
       [storageKeys.notes]: JSON.stringify({ "vendor:u-he": "Serial in the e-mail" }),
@@ -70,7 +74,7 @@ describe("loadLocalState", () => {
       [storageKeys.scanHistory]: JSON.stringify(history),
       [storageKeys.activeScanId]: "scan-1",
     });
-    const { state } = loadLocalState(storage);
+    const { state } = await loadLocalState(storage, plain());
     expect(state).toEqual({
       history,
       activeScanId: "scan-1",
@@ -82,7 +86,7 @@ describe("loadLocalState", () => {
     });
   });
 
-  it("removes each key that is no JSON and goes on with the next step", () => {
+  it("removes each key that is no JSON and goes on with the next step", async () => {
     const history = scans(1);
     const storage = memoryStorage({
       [storageKeys.notes]: "{not json",
@@ -91,7 +95,7 @@ describe("loadLocalState", () => {
       [storageKeys.backupPromptDismissed]: "TRUE",
       [storageKeys.scanHistory]: JSON.stringify(history),
     });
-    const { state } = loadLocalState(storage);
+    const { state } = await loadLocalState(storage, plain());
     expect(state.notes).toEqual({});
     expect(state.noteUpdatedAt).toEqual({});
     expect(state.scanSettings.mode).toBe("default");
@@ -103,7 +107,7 @@ describe("loadLocalState", () => {
     ]);
   });
 
-  it("reads JSON of the wrong shape as empty and keeps it, and then migrates no legacy inventory", () => {
+  it("reads JSON of the wrong shape as empty and keeps it, and then migrates no legacy inventory", async () => {
     const stored = {
       [storageKeys.notes]: "[1,2]",
       [storageKeys.noteUpdatedAt]: "null",
@@ -112,7 +116,7 @@ describe("loadLocalState", () => {
       [storageKeys.pluginInventory]: JSON.stringify([{ name: "Diva" }]),
     };
     const storage = memoryStorage(stored);
-    const { state } = loadLocalState(storage);
+    const { state } = await loadLocalState(storage, plain());
     expect(state.notes).toEqual({});
     expect(state.noteUpdatedAt).toEqual({});
     expect(state.history).toEqual([]);
@@ -120,21 +124,21 @@ describe("loadLocalState", () => {
     expect(storage.snapshot()).toEqual(stored);
   });
 
-  it("a stored active id that names no scan makes the first scan active and stays stored", () => {
+  it("a stored active id that names no scan makes the first scan active and stays stored", async () => {
     const storage = memoryStorage({
       [storageKeys.scanHistory]: JSON.stringify(scans(3)),
       [storageKeys.activeScanId]: "gone",
     });
-    expect(loadLocalState(storage).state.activeScanId).toBe("scan-0");
+    expect((await loadLocalState(storage, plain())).state.activeScanId).toBe("scan-0");
     expect(storage.getItem(storageKeys.activeScanId)).toBe("gone");
   });
 
-  it("leaves out history entries that are no records", () => {
+  it("leaves out history entries that are no records", async () => {
     const storage = memoryStorage({ [storageKeys.scanHistory]: JSON.stringify([null, { id: "a" }, "b"]) });
-    expect(loadLocalState(storage).state.history.map((scan) => scan.id)).toEqual(["a"]);
+    expect((await loadLocalState(storage, plain())).state.history.map((scan) => scan.id)).toEqual(["a"]);
   });
 
-  it("a storage that cannot be read at all loads the defaults", () => {
+  it("a storage that cannot be read at all loads the defaults", async () => {
     const broken: KeyValueStorage = {
       getItem: () => {
         throw new Error("access denied");
@@ -146,12 +150,12 @@ describe("loadLocalState", () => {
         throw new Error("access denied");
       },
     };
-    expect(loadLocalState(broken).state.history).toEqual([]);
+    expect((await loadLocalState(broken, plain())).state.history).toEqual([]);
   });
 });
 
 describe("the legacy inventory migration", () => {
-  it("a damaged history is removed with the active id, and the legacy inventory becomes the one active scan", () => {
+  it("a damaged history is removed with the active id, and the legacy inventory becomes the one active scan", async () => {
     const legacy = JSON.stringify([
       {
         name: "Diva",
@@ -167,7 +171,7 @@ describe("the legacy inventory migration", () => {
       [storageKeys.activeScanId]: "old",
       [storageKeys.pluginInventory]: legacy,
     });
-    const { state, write } = loadLocalState(storage);
+    const { state, write } = await loadLocalState(storage, plain());
     expect(write.ok).toBe(true);
     expect(state.history).toHaveLength(1);
     const [scan] = state.history;
@@ -189,45 +193,45 @@ describe("the legacy inventory migration", () => {
     expect(storage.getItem(storageKeys.pluginInventory)).toBe(legacy);
   });
 
-  it("a first record without machine name and platform migrates into a scan of This Computer on Unknown, now", () => {
+  it("a first record without machine name and platform migrates into a scan of This Computer on Unknown, now", async () => {
     const storage = memoryStorage({ [storageKeys.pluginInventory]: JSON.stringify([{ name: "Diva" }]) });
-    expect(loadLocalState(storage).state.history[0]).toMatchObject({
+    expect((await loadLocalState(storage, plain())).state.history[0]).toMatchObject({
       machineName: "This Computer",
       platform: "Unknown",
       scannedAt: now,
     });
   });
 
-  it("an empty legacy list migrates nothing and stays; a damaged one is removed", () => {
+  it("an empty legacy list migrates nothing and stays; a damaged one is removed", async () => {
     const empty = memoryStorage({ [storageKeys.pluginInventory]: "[]" });
-    expect(loadLocalState(empty).state.history).toEqual([]);
+    expect((await loadLocalState(empty, plain())).state.history).toEqual([]);
     expect(empty.snapshot()).toEqual({ [storageKeys.pluginInventory]: "[]" });
 
     const damaged = memoryStorage({ [storageKeys.pluginInventory]: "[{" });
-    expect(loadLocalState(damaged).state.history).toEqual([]);
+    expect((await loadLocalState(damaged, plain())).state.history).toEqual([]);
     expect(damaged.snapshot()).toEqual({});
   });
 
-  it("is not looked at while a readable history exists, even an empty one", () => {
+  it("is not looked at while a readable history exists, even an empty one", async () => {
     const storage = memoryStorage({
       [storageKeys.scanHistory]: "[]",
       [storageKeys.pluginInventory]: JSON.stringify([{ name: "Diva" }]),
     });
-    expect(loadLocalState(storage).state.history).toEqual([]);
+    expect((await loadLocalState(storage, plain())).state.history).toEqual([]);
   });
 
-  it("a migration that the storage refuses keeps the scan in memory and reports the refusal", () => {
+  it("a migration that the storage refuses keeps the scan in memory and reports the refusal", async () => {
     const { storage } = smallStorage(100, {
       [storageKeys.pluginInventory]: JSON.stringify([{ name: "Diva" }]),
     });
-    const { state, write } = loadLocalState(storage);
+    const { state, write } = await loadLocalState(storage, plain());
     expect(state.history).toHaveLength(1);
     expect(write).toMatchObject({ ok: false, key: storageKeys.scanHistory });
   });
 });
 
 describe("the session's readers", () => {
-  it("give empty values for damaged keys and remove nothing", () => {
+  it("give empty values for damaged keys and remove nothing", async () => {
     const stored = {
       [storageKeys.scanHistory]: "{",
       [storageKeys.notes]: "{",
@@ -235,7 +239,7 @@ describe("the session's readers", () => {
     };
     const storage = memoryStorage(stored);
     expect(readStoredHistory(storage)).toEqual([]);
-    expect(readStoredNotes(storage)).toEqual({});
+    expect(await readStoredNotes(storage, plain())).toEqual({});
     expect(readStoredNoteTimes(storage)).toEqual({});
     expect(storage.snapshot()).toEqual(stored);
   });
@@ -298,18 +302,18 @@ describe("changes of the history", () => {
 });
 
 describe("storing notes", () => {
-  it("writes the notes and their times together", () => {
+  it("writes the notes and their times together", async () => {
     const storage = memoryStorage();
-    expect(storeNotes(storage, { "vendor:a": "text" }, { "vendor:a": now }).ok).toBe(true);
-    expect(readStoredNotes(storage)).toEqual({ "vendor:a": "text" });
+    expect((await storeNotes(storage, plain(), { "vendor:a": "text" }, { "vendor:a": now })).ok).toBe(true);
+    expect(await readStoredNotes(storage, plain())).toEqual({ "vendor:a": "text" });
     expect(readStoredNoteTimes(storage)).toEqual({ "vendor:a": now });
   });
 
-  it("when the note times are refused, the notes written just before get their earlier value back", () => {
+  it("when the note times are refused, the notes written just before get their earlier value back", async () => {
     const earlierNotes = JSON.stringify({ "vendor:a": "x" });
     const { storage, snapshot } = smallStorage(60, { [storageKeys.notes]: earlierNotes });
     const longTimes = { "vendor:a": now, "vendor:b": now, "vendor:c": now };
-    const write = storeNotes(storage, { "vendor:a": "y" }, longTimes);
+    const write = await storeNotes(storage, plain(), { "vendor:a": "y" }, longTimes);
     expect(write).toMatchObject({ ok: false, key: storageKeys.noteUpdatedAt });
     expect(snapshot()).toEqual({ [storageKeys.notes]: earlierNotes });
   });
