@@ -1,0 +1,100 @@
+// The Linux store where no Secret Service answers: on a private session bus that has none, and with
+// no session bus at all, the key goes into the private key file with one warning.
+#include "platform/linux/linux_note_key_store.hpp"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "notes_test_support.hpp"
+#include "support/scoped_environment_variable.hpp"
+
+namespace rackward {
+namespace {
+
+using testing::permissions_of;
+using testing::ScopedEnvironmentVariable;
+using testing::TemporaryFolder;
+
+// A session bus of the test's own with no services to start, so no Secret Service can answer.
+class PrivateSessionBus {
+ public:
+  PrivateSessionBus() : bus_(g_test_dbus_new(G_TEST_DBUS_NONE)) { g_test_dbus_up(bus_); }
+  PrivateSessionBus(const PrivateSessionBus&) = delete;
+  PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+  ~PrivateSessionBus() {
+    g_test_dbus_down(bus_);
+    g_object_unref(bus_);
+  }
+
+ private:
+  GTestDBus* bus_;
+};
+
+void expect_key_file_fallback(const std::filesystem::path& data_folder) {
+  std::ostringstream warnings;
+  const auto store = make_linux_note_key_store({data_folder, warnings});
+
+  const auto sealing = store->sealing_key();
+  ASSERT_TRUE(sealing.ok()) << sealing.error();
+  const auto again = store->sealing_key();
+  const auto opening = store->opening_keys();
+
+  EXPECT_EQ(permissions_of(data_folder / "notes.key"), 0600U);
+  EXPECT_EQ(permissions_of(data_folder), 0700U);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value(), sealing.value());
+  ASSERT_TRUE(opening.ok());
+  ASSERT_EQ(opening.value().size(), 1U);
+  EXPECT_EQ(opening.value().front(), sealing.value());
+  const auto said = warnings.str();
+  EXPECT_TRUE(said.starts_with("rackward: no Secret Service answered: ")) << said;
+  EXPECT_TRUE(said.ends_with("; the key that protects your reinstall notes is kept in " +
+                             (data_folder / "notes.key").string() + ", readable by you only.\n"))
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one warning, however often the key is used";
+}
+
+TEST(LinuxNoteKeyStore, a_session_bus_without_a_secret_service_leads_to_the_private_key_file) {
+  TemporaryFolder folder;
+  ScopedEnvironmentVariable display("DISPLAY", std::nullopt);
+  const PrivateSessionBus bus;
+  expect_key_file_fallback(folder.path() / "data" / "rackward");
+}
+
+TEST(LinuxNoteKeyStore, no_session_bus_at_all_leads_to_the_private_key_file) {
+  TemporaryFolder folder;
+  ScopedEnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnvironmentVariable display("DISPLAY", std::nullopt);
+  ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", folder.path().string());
+  expect_key_file_fallback(folder.path() / "rackward");
+}
+
+TEST(LinuxNoteKeyStore, nothing_stored_means_no_opening_keys_and_nothing_is_created) {
+  TemporaryFolder folder;
+  ScopedEnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnvironmentVariable display("DISPLAY", std::nullopt);
+  ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", folder.path().string());
+  std::ostringstream warnings;
+  const auto keys = make_linux_note_key_store({folder.path() / "rackward", warnings})->opening_keys();
+  ASSERT_TRUE(keys.ok()) << keys.error();
+  EXPECT_TRUE(keys.value().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "rackward"));
+}
+
+TEST(LinuxNoteKeyStore, the_data_folder_follows_xdg_data_home_when_it_is_absolute) {
+  ScopedEnvironmentVariable home("HOME", "/home/ana");
+  {
+    ScopedEnvironmentVariable data("XDG_DATA_HOME", "/data/ana");
+    EXPECT_EQ(linux_notes_data_folder(), "/data/ana/rackward");
+  }
+  for (const std::optional<std::string>& value : {std::optional<std::string>("relative/data"),
+                                                 std::optional<std::string>(""), std::optional<std::string>()}) {
+    ScopedEnvironmentVariable data("XDG_DATA_HOME", value);
+    EXPECT_EQ(linux_notes_data_folder(), "/home/ana/.local/share/rackward");
+  }
+}
+
+}  // namespace
+}  // namespace rackward
