@@ -18,7 +18,8 @@ bool sealing_ready() {
 
 Outcome<NoteValues> protect_note_values(NoteKeyStore& keys, const NoteValues& values) {
   if (values.empty()) return NoteValues{};
-  if (!sealing_ready()) return Outcome<NoteValues>::failure(std::string(key_failure) + "the sealing library did not start");
+  if (!sealing_ready())
+    return Outcome<NoteValues>::failure(std::string(key_failure) + "the sealing library did not start");
   const auto key = keys.sealing_key();
   if (!key.ok()) return Outcome<NoteValues>::failure(key_failure + key.error());
   NoteValues sealed;

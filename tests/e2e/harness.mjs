@@ -135,6 +135,53 @@ export function recordingDesktop() {
   };
 }
 
+/**
+ * A session bus of the tests' own that starts no services, so that no Secret Service answers and
+ * the window keeps the notes key in its private key file; a desktop's bus could start a keyring
+ * that waits for a password prompt. Pass `environment` to the driver.
+ */
+export async function startPrivateBus() {
+  const folder = temporaryFolder("rackward-e2e-bus-");
+  const services = join(folder, "no-services");
+  mkdirSync(services);
+  const config = join(folder, "bus.conf");
+  writeFileSync(
+    config,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${folder}</listen>
+  <servicedir>${services}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`,
+  );
+  const daemon = spawn("dbus-daemon", [`--config-file=${config}`, "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  let address = "";
+  daemon.stdout.on("data", (chunk) => {
+    address += chunk;
+  });
+  await waitUntil(() => address.includes("\n") || daemon.exitCode !== null, { message: "dbus-daemon to start" });
+  if (daemon.exitCode !== null) throw new Error("dbus-daemon did not start");
+  return {
+    environment: { DBUS_SESSION_BUS_ADDRESS: address.trim() },
+    stop: async () => {
+      if (daemon.exitCode === null) {
+        daemon.kill("SIGTERM");
+        await once(daemon, "exit");
+      }
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
 /** WebKitWebDriver on a free port; the app it launches inherits environment. */
 export async function startDriver({ display, environment = {} } = {}) {
   const port = await freePort();

@@ -2,7 +2,7 @@
 // library it shows, search, vendor edits, notes, moving to the Trash, deleting scans and a restart.
 import assert from "node:assert/strict";
 import { randomBytes } from "node:crypto";
-import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
@@ -14,6 +14,7 @@ import {
   screenshotFolder,
   startDisplay,
   startDriver,
+  startPrivateBus,
   temporaryFolder,
   waitUntil,
 } from "./harness.mjs";
@@ -62,6 +63,19 @@ function makePluginTree() {
 }
 
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+
+/** Every regular file under folder whose bytes hold text, in UTF-8 or in UTF-16 as WebKit stores it. */
+function filesHolding(folder, text) {
+  const forms = [Buffer.from(text, "utf8"), Buffer.from(text, "utf16le")];
+  const found = [];
+  for (const entry of readdirSync(folder, { recursive: true })) {
+    const path = join(folder, String(entry));
+    if (!statSync(path).isFile()) continue;
+    const bytes = readFileSync(path);
+    if (forms.some((form) => bytes.includes(form))) found.push(path);
+  }
+  return found;
+}
 
 
 function xpathText(text) {
@@ -218,6 +232,7 @@ class Window {
 describe("the library window", () => {
   let display;
   let desktop;
+  let bus;
   let driver;
   let pluginTree;
   const dataDirs = [];
@@ -226,7 +241,11 @@ describe("the library window", () => {
   before(async () => {
     display = await startDisplay();
     desktop = recordingDesktop();
-    driver = await startDriver({ display: display.display, environment: desktop.environment });
+    bus = await startPrivateBus();
+    driver = await startDriver({
+      display: display.display,
+      environment: { ...desktop.environment, ...bus.environment },
+    });
   });
 
   // The driver serves one session at a time: every test's windows close when it ends.
@@ -236,6 +255,7 @@ describe("the library window", () => {
 
   after(async () => {
     await driver?.stop();
+    await bus?.stop();
     await display?.stop();
     desktop?.remove();
     for (const folder of dataDirs) rmSync(folder, { recursive: true, force: true });
@@ -444,5 +464,51 @@ describe("the library window", () => {
     assert.equal(await second.window.countsLine(), "4 plugins · 3 vendors · 0 missing");
     await second.window.toggleGroup("Soundtoys");
     assert.equal(await second.window.summaryOf("Soundtoys"), "Authorise in Soundtoys Product Manager.");
+  });
+
+  test("a licence key in a note is nowhere in the clear under the data folder, and a damaged entry survives a save", async () => {
+    const licence = "FF-SEAL-9876-5432";
+    const first = await freshWindow();
+    await first.window.scanCustomFolder(newPluginTree());
+    await first.window.press("Add vendor note", first.window.sectionXpath("FabFilter"));
+    await first.window.clickText("License key");
+    await first.window.type("License Key", licence);
+    await first.window.type("Additional Notes", "Installer is in the account area.");
+    await first.window.press("Save Info");
+    await first.window.waitForStatus("Reinstall info saved locally.");
+    await close(first.app);
+
+    assert.deepEqual(filesHolding(first.dataDir, licence), []);
+    assert.deepEqual(filesHolding(first.dataDir, "Installer is in the account area."), []);
+    assert.notDeepEqual(filesHolding(first.dataDir, "vendor:fabfilter"), [], "the search sees the stored note keys");
+    const keyFile = join(desktop.environment.XDG_DATA_HOME, "rackward", "notes.key");
+    assert.equal(statSync(keyFile).mode & 0o777, 0o600);
+
+    // A restart opens the note; then one stored entry is damaged as a disk error would.
+    const second = await freshWindow(first.dataDir);
+    await second.window.toggleGroup("FabFilter");
+    assert.equal(
+      await second.window.summaryOf("FabFilter"),
+      "Authentication: License key\nLicense key saved\nInstaller is in the account area.",
+    );
+    const damaged = await second.app.execute(`const notes = JSON.parse(localStorage.getItem("rackward-notes"));
+      const sealed = notes["vendor:fabfilter"];
+      const damaged = sealed.slice(0, 30) + (sealed[30] === "A" ? "B" : "A") + sealed.slice(31);
+      notes["vendor:soundtoys"] = damaged;
+      localStorage.setItem("rackward-notes", JSON.stringify(notes));
+      return damaged;`);
+    await close(second.app);
+
+    const third = await freshWindow(first.dataDir);
+    await third.window.press("Add vendor note", third.window.sectionXpath("Valhalla DSP"));
+    await third.window.type("Additional Notes", "Room presets are in the cloud.");
+    await third.window.press("Save Info");
+    await third.window.waitForStatus("Reinstall info saved locally.");
+    const stored = await third.app.execute('return JSON.parse(localStorage.getItem("rackward-notes"))');
+    assert.equal(stored["vendor:soundtoys"], damaged, "the damaged entry is kept byte for byte");
+    assert.deepEqual(Object.keys(stored).sort(), ["vendor:fabfilter", "vendor:soundtoys", "vendor:valhalla dsp"]);
+    assert.ok(Object.values(stored).every((entry) => entry.startsWith("rk1:")));
+    await third.window.toggleGroup("Soundtoys");
+    assert.equal(await third.window.summaryOf("Soundtoys"), null, "the damaged note is not shown");
   });
 });

@@ -90,8 +90,8 @@ class LinuxNoteKeyStore final : public NoteKeyStore {
   void warn_once(const std::string& reason) {
     if (warned_) return;
     warned_ = true;
-    warnings_ << "rackward: " << reason << "; the key that protects your reinstall notes is kept in " << note_key_file_path(data_folder_).string()
-              << ", readable by you only." << std::endl;
+    warnings_ << "rackward: " << reason << "; the key that protects your reinstall notes is kept in "
+              << note_key_file_path(data_folder_).string() << ", readable by you only." << std::endl;
   }
 
   fs::path data_folder_;

@@ -123,7 +123,8 @@ Outcome<NoteKey> read_or_create_note_key_file(const fs::path& data_folder) {
   ::unlink(temporary.c_str());
   if (!written) return Outcome<NoteKey>::failure(system_error("cannot write the key file", path, write_error));
   if (linked) return key;
-  if (link_error != EEXIST) return Outcome<NoteKey>::failure(system_error("cannot write the key file", path, link_error));
+  if (link_error != EEXIST)
+    return Outcome<NoteKey>::failure(system_error("cannot write the key file", path, link_error));
 
   // Another process created the file first: its key is the one.
   auto winner = read_note_key_file(data_folder);

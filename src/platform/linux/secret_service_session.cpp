@@ -34,8 +34,8 @@ using ServiceHandle = std::unique_ptr<SecretService, GObjectRelease>;
 using MainContextHandle = std::unique_ptr<GMainContext, MainContextRelease>;
 
 SchemaHandle notes_key_schema() {
-  return SchemaHandle(secret_schema_new(schema_name, SECRET_SCHEMA_NONE, "purpose", SECRET_SCHEMA_ATTRIBUTE_STRING,
-                                        nullptr));
+  return SchemaHandle(
+      secret_schema_new(schema_name, SECRET_SCHEMA_NONE, "purpose", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr));
 }
 
 AttributesHandle notes_key_attributes() {
@@ -80,8 +80,8 @@ Outcome<std::unique_ptr<SecretServiceSession>> SecretServiceSession::open() {
   if (!parts->connection) return Result::failure(message_of(error));
   // A session bus that goes away must not end the window; the next command just finds no service.
   g_dbus_connection_set_exit_on_close(parts->connection.get(), FALSE);
-  parts->service.reset(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr,
-                                                &error));
+  parts->service.reset(
+      secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
   if (!parts->service) return Result::failure(message_of(error));
   return std::unique_ptr<SecretServiceSession>(new SecretServiceSession(std::move(parts)));
 }

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <optional>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 #include <thread>
 

@@ -44,7 +44,8 @@ class MacosNoteKeyStore final : public NoteKeyStore {
 
     auto stored = find_key();
     if (!stored.ok()) return Outcome<NoteKey>::failure(stored.error());
-    if (!stored.value()) return Outcome<NoteKey>::failure("the Keychain did not keep the key: " + failure_text(added.value()));
+    if (!stored.value())
+      return Outcome<NoteKey>::failure("the Keychain did not keep the key: " + failure_text(added.value()));
     return std::move(*stored.value());
   }
 
@@ -59,10 +60,12 @@ class MacosNoteKeyStore final : public NoteKeyStore {
  private:
   static Outcome<std::optional<NoteKey>> find_key() {
     using Result = Outcome<std::optional<NoteKey>>;
-    auto output = run_to_completion("security", {"find-generic-password", "-s", service_name, "-a", account_name, "-w"});
+    auto output =
+        run_to_completion("security", {"find-generic-password", "-s", service_name, "-a", account_name, "-w"});
     if (!output.ok()) return Result::failure("cannot start security: " + output.error());
     if (output.value().exit_status == item_not_found_status) return std::optional<NoteKey>{};
-    if (!output.value().succeeded) return Result::failure("the Keychain did not answer: " + failure_text(output.value()));
+    if (!output.value().succeeded)
+      return Result::failure("the Keychain did not answer: " + failure_text(output.value()));
     auto key = note_key_from_text(trimmed(output.value().standard_output));
     if (!key) return Result::failure("the Keychain holds a notes key that is not a key");
     return std::optional<NoteKey>(std::move(*key));

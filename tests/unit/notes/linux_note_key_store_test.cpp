@@ -89,8 +89,8 @@ TEST(LinuxNoteKeyStore, the_data_folder_follows_xdg_data_home_when_it_is_absolut
     ScopedEnvironmentVariable data("XDG_DATA_HOME", "/data/ana");
     EXPECT_EQ(linux_notes_data_folder(), "/data/ana/rackward");
   }
-  for (const std::optional<std::string>& value : {std::optional<std::string>("relative/data"),
-                                                 std::optional<std::string>(""), std::optional<std::string>()}) {
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>("relative/data"), std::optional<std::string>(""), std::optional<std::string>()}) {
     ScopedEnvironmentVariable data("XDG_DATA_HOME", value);
     EXPECT_EQ(linux_notes_data_folder(), "/home/ana/.local/share/rackward");
   }

@@ -23,9 +23,10 @@ class NoteSealingTest : public ::testing::Test {
 
 TEST_F(NoteSealingTest, a_sealed_value_opens_to_the_same_text_under_its_note_key) {
   for (const std::string& text : {std::string(), std::string("Serial in the e-mail"),
-                                 std::string(R"({"authMethod":"license_key","licenseKey":"FF-1234"})"),
-                                 std::string("Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\n\ttab"),
-                                 std::string(100000, 'x')}) {
+                                  std::string(R"({"authMethod":"license_key","licenseKey":"FF-1234"})"),
+                                  std::string("Gr\xC3\xBC\xC3\x9F"
+                                              "e \xE6\x97\xA5\xE6\x9C\xAC\n\ttab"),
+                                  std::string(100000, 'x')}) {
     const auto sealed = seal_note_value(key_, "vendor:fabfilter", text);
     EXPECT_TRUE(sealed.starts_with("rk1:")) << sealed;
     EXPECT_EQ(sealed.find(' '), std::string::npos);
@@ -58,10 +59,10 @@ TEST_F(NoteSealingTest, a_value_moved_to_another_note_key_or_opened_with_another
 
 TEST_F(NoteSealingTest, texts_that_are_not_sealed_values_give_nothing) {
   const auto sealed = seal_note_value(key_, "vendor:a", "x");
-  for (const std::string& text : {std::string(), std::string("Serial in the e-mail"), std::string("rk1:"),
-                                 std::string("rk1:AAAA"), std::string("rk1:not base64!"),
-                                 std::string("rk2:") + sealed.substr(4), sealed.substr(0, sealed.size() - 4),
-                                 sealed + "AAAA", std::string(R"({"licenseKey":"x"})")}) {
+  for (const std::string& text :
+       {std::string(), std::string("Serial in the e-mail"), std::string("rk1:"), std::string("rk1:AAAA"),
+        std::string("rk1:not base64!"), std::string("rk2:") + sealed.substr(4), sealed.substr(0, sealed.size() - 4),
+        sealed + "AAAA", std::string(R"({"licenseKey":"x"})")}) {
     EXPECT_EQ(open_note_value(key_, "vendor:a", text), std::nullopt) << text;
   }
 }
@@ -73,7 +74,7 @@ TEST(NoteKeyText, a_key_survives_its_text_form_and_other_texts_are_no_keys) {
   EXPECT_EQ(text.size(), 44U);
   EXPECT_EQ(note_key_from_text(text), key.value());
   for (const std::string& other : {std::string(), text.substr(0, 40), text + "AAAA", std::string(44, '*'),
-                                  std::string("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==")}) {
+                                   std::string("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==")}) {
     EXPECT_EQ(note_key_from_text(other), std::nullopt) << other;
   }
 }
