@@ -16,6 +16,7 @@ import {
   screenshotFolder,
   startDisplay,
   startDriver,
+  startPrivateBus,
   temporaryFolder,
   waitUntil,
 } from "./harness.mjs";
@@ -233,6 +234,7 @@ class Window {
 describe("the Reinstall Wizard", () => {
   let display;
   let desktop;
+  let bus;
   let driver;
   let site;
   let sitePort;
@@ -245,10 +247,12 @@ describe("the Reinstall Wizard", () => {
     site = await startSite(sitePort);
     display = await startDisplay();
     desktop = recordingDesktop();
+    bus = await startPrivateBus();
     driver = await startDriver({
       display: display.display,
       environment: {
         ...desktop.environment,
+        ...bus.environment,
         RACKWARD_SITE_URL: `http://127.0.0.1:${sitePort}`,
         RACKWARD_ASSISTANT_KEY: accessKey,
       },
@@ -261,6 +265,7 @@ describe("the Reinstall Wizard", () => {
 
   after(async () => {
     await driver?.stop();
+    await bus?.stop();
     await display?.stop();
     await site?.stop();
     desktop?.remove();

@@ -5,13 +5,12 @@
 #include "platform/linux/linux_note_key_store.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -48,12 +47,12 @@ class LinuxNoteKeyStore final : public NoteKeyStore {
       : data_folder_(settings.data_folder), warnings_(settings.warnings) {}
 
   Outcome<NoteKey> sealing_key() override {
-    const auto folder_ready = create_private_folder(data_folder_);
-    if (!folder_ready.ok()) return Outcome<NoteKey>::failure(folder_ready.error());
     auto session = SecretServiceSession::open();
     if (!session.ok()) return key_file_instead("no Secret Service answered: " + session.error());
 
-    const CreationLock lock(data_folder_ / "notes.key.lock");
+    // Without a data folder there is no lock; the Secret Service still keeps the key.
+    std::optional<CreationLock> lock;
+    if (create_private_folder(data_folder_).ok()) lock.emplace(data_folder_ / "notes.key.lock");
     auto found = session.value()->find_key();
     if (!found.ok()) return key_file_instead("the Secret Service did not answer: " + found.error());
     if (found.value()) return std::move(*found.value());
@@ -103,17 +102,6 @@ class LinuxNoteKeyStore final : public NoteKeyStore {
 
 std::unique_ptr<NoteKeyStore> make_linux_note_key_store(const LinuxNoteKeyStoreSettings& settings) {
   return std::make_unique<LinuxNoteKeyStore>(settings);
-}
-
-fs::path linux_notes_data_folder() {
-  const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && fs::path(data_home).is_absolute()) return fs::path(data_home) / "rackward";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') {
-    const passwd* entry = ::getpwuid(::getuid());
-    home = entry == nullptr ? "/" : entry->pw_dir;
-  }
-  return fs::path(home) / ".local" / "share" / "rackward";
 }
 
 }  // namespace rackward

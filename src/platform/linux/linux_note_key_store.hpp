@@ -11,15 +11,13 @@
 namespace rackward {
 
 struct LinuxNoteKeyStoreSettings {
-  // Holds the key file and the lock that makes creating a key atomic.
+  // Holds the key file and the lock that makes creating a key atomic; empty when the user has no
+  // home folder, and then only the Secret Service can keep the key.
   std::filesystem::path data_folder;
   // Where the one warning about the key file goes.
   std::ostream& warnings;
 };
 
 std::unique_ptr<NoteKeyStore> make_linux_note_key_store(const LinuxNoteKeyStoreSettings& settings);
-
-// $XDG_DATA_HOME/rackward, or ~/.local/share/rackward when the variable is unset or not absolute.
-std::filesystem::path linux_notes_data_folder();
 
 }  // namespace rackward

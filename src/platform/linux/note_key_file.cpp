@@ -59,6 +59,7 @@ fs::path note_key_file_path(const fs::path& data_folder) {
 }
 
 Outcome<Nothing> create_private_folder(const fs::path& folder) {
+  if (folder.empty()) return Outcome<Nothing>::failure("there is no home folder to keep the key file in");
   std::error_code error;
   fs::create_directories(folder.parent_path(), error);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -73,6 +74,7 @@ Outcome<Nothing> create_private_folder(const fs::path& folder) {
 
 Outcome<std::optional<NoteKey>> read_note_key_file(const fs::path& data_folder) {
   using Result = Outcome<std::optional<NoteKey>>;
+  if (data_folder.empty()) return std::optional<NoteKey>{};  // no home folder, so never a key file
   const auto path = note_key_file_path(data_folder);
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) {

@@ -83,17 +83,25 @@ TEST(LinuxNoteKeyStore, nothing_stored_means_no_opening_keys_and_nothing_is_crea
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "rackward"));
 }
 
-TEST(LinuxNoteKeyStore, the_data_folder_follows_xdg_data_home_when_it_is_absolute) {
-  ScopedEnvironmentVariable home("HOME", "/home/ana");
-  {
-    ScopedEnvironmentVariable data("XDG_DATA_HOME", "/data/ana");
-    EXPECT_EQ(linux_notes_data_folder(), "/data/ana/rackward");
-  }
-  for (const std::optional<std::string>& value :
-       {std::optional<std::string>("relative/data"), std::optional<std::string>(""), std::optional<std::string>()}) {
-    ScopedEnvironmentVariable data("XDG_DATA_HOME", value);
-    EXPECT_EQ(linux_notes_data_folder(), "/home/ana/.local/share/rackward");
-  }
+TEST(LinuxNoteKeyStore, without_a_home_folder_and_a_secret_service_there_is_no_key_and_no_file_anywhere) {
+  TemporaryFolder folder;
+  ScopedEnvironmentVariable bus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  ScopedEnvironmentVariable display("DISPLAY", std::nullopt);
+  ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", folder.path().string());
+  const auto working_folder = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  std::ostringstream warnings;
+  const auto store = make_linux_note_key_store({std::filesystem::path(), warnings});
+
+  const auto key = store->sealing_key();
+  const auto opening = store->opening_keys();
+  std::filesystem::current_path(working_folder);
+
+  ASSERT_FALSE(key.ok());
+  EXPECT_EQ(key.error(), "there is no home folder to keep the key file in");
+  ASSERT_TRUE(opening.ok());
+  EXPECT_TRUE(opening.value().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 }  // namespace
