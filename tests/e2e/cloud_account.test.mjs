@@ -15,6 +15,7 @@ import {
   screenshotFolder,
   startDisplay,
   startDriver,
+  startPrivateBus,
   temporaryFolder,
   waitUntil,
 } from "./harness.mjs";
@@ -145,6 +146,7 @@ class Computer {
 describe("one cloud account on two computers", () => {
   let display;
   let desktop;
+  let bus;
   let cluster;
   let gateway;
   const drivers = [];
@@ -154,10 +156,12 @@ describe("one cloud account on two computers", () => {
   before(async () => {
     display = await startDisplay();
     desktop = recordingDesktop();
+    bus = await startPrivateBus();
     cluster = await startCluster();
     gateway = await startGateway({ cluster });
     const environment = {
       ...desktop.environment,
+      ...bus.environment,
       RACKWARD_CLOUD_URL: gateway.url,
       RACKWARD_CLOUD_KEY: gateway.publishableKey,
     };
@@ -176,6 +180,7 @@ describe("one cloud account on two computers", () => {
     for (const driver of drivers) await driver.stop();
     await gateway?.close();
     await cluster?.stop();
+    await bus?.stop();
     await display?.stop();
     desktop?.remove();
     for (const folder of folders) rmSync(folder, { recursive: true, force: true });
