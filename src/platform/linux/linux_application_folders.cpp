@@ -1,6 +1,7 @@
 // The application's folders on Linux and the move from the earlier place.
 #include "platform/linux/linux_application_folders.hpp"
 
+#include <initializer_list>
 #include <string>
 #include <system_error>
 
