@@ -208,15 +208,33 @@ export interface LoadedState {
 }
 
 /**
- * Reads everything the interface keeps at start. Each part stands alone: a value that is no JSON
- * is removed and its part stays empty or at its default; JSON of the wrong shape reads as empty and
- * stays. Without a readable history, a legacy single inventory becomes the one scan of the history.
- * The notes are opened before the load answers, so that they show in readable form from the start.
+ * Reads everything the interface keeps at start, and opens the notes. Each part stands alone: a
+ * value that is no JSON is removed and its part stays empty or at its default; JSON of the wrong
+ * shape reads as empty and stays. Without a readable history, a legacy single inventory becomes the
+ * one scan of the history.
  */
 export async function loadLocalState(
   storage: KeyValueStorage,
   protection: NoteProtection,
 ): Promise<LoadedState> {
+  const loading = startLoadingLocalState(storage, protection);
+  return withOpenedNotes(loading.state, loading.write, await loading.opening);
+}
+
+/** The start-up load while the notes are still being opened: everything else is there already. */
+export interface LoadingState {
+  /** Everything but the notes, which come with `opening`. */
+  state: LocalState;
+  write: WriteOutcome;
+  opening: Promise<OpenedNotes>;
+}
+
+/**
+ * The start-up load in two steps, so that the history shows at once while the notes are opened.
+ * From the moment this returns, every stored note entry is kept through writes until it has been
+ * opened, so a write made meanwhile loses none of them.
+ */
+export function startLoadingLocalState(storage: KeyValueStorage, protection: NoteProtection): LoadingState {
   const state: LocalState = {
     history: [],
     activeScanId: "",
@@ -258,7 +276,7 @@ export async function loadLocalState(
     const storedId = readStoredActiveScanId(storage);
     const stored = state.history.find((scan) => scan.id === storedId);
     state.activeScanId = (stored ?? state.history[0])?.id ?? "";
-    return withOpenedNotes(state, write, await opening);
+    return { state, write, opening };
   }
 
   const legacy = readOrRemove(storageKeys.pluginInventory);
@@ -268,7 +286,7 @@ export async function loadLocalState(
     state.activeScanId = migrated.id;
     write = storeHistory(storage, state.history, migrated.id);
   }
-  return withOpenedNotes(state, write, await opening);
+  return { state, write, opening };
 }
 
 function withOpenedNotes(state: LocalState, write: WriteOutcome, opened: OpenedNotes): LoadedState {

@@ -85,6 +85,8 @@ export function createNoteProtection(sealer: NoteSealer | null): NoteProtection 
         if (isSealedEntry(entry)) sealed[key] = entry;
         else notes[key] = entry;
       }
+      // Until they are open, the sealed entries go back into storage with every write.
+      for (const [key, entry] of Object.entries(sealed)) keptAside.set(key, entry);
       let opened: Record<string, string | null> = {};
       let failure: unknown;
       if (sealer && Object.keys(sealed).length > 0) {

@@ -75,8 +75,8 @@ export function startupActions(context: ActionContext, loadLocalState: () => Pro
   return {
     startUp: async () => {
       await Promise.all([
-        loadLocalState(),
-        get().watchAccount(),
+        // A restored session starts a sync of the notes, so it waits until they are open.
+        loadLocalState().then(() => get().watchAccount()),
         checkForUpdate(),
         refreshAliases(),
         loadMachineIdentity(),

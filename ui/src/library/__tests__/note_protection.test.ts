@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { loadLocalState, storeNotes } from "../local_state";
+import { loadLocalState, startLoadingLocalState, storeNotes } from "../local_state";
 import { saveNote } from "../note_changes";
 import type { NoteSealer } from "../note_protection";
 import { createNoteProtection, NoteSealingError, noteSealingFailedText } from "../note_protection";
@@ -180,5 +180,34 @@ describe("sealed notes in local storage", () => {
     const loaded = await loadLocalState(storage, createNoteProtection(sealer));
     expect(loaded.state.notes).toEqual({ "vendor:a": "newer" });
     expect(loaded.state.noteUpdatedAt).toEqual({ "vendor:a": "2" });
+  });
+
+  it("a write made while the stored notes are still being opened loses none of them", async () => {
+    const { sealer } = fakeSealer();
+    const storage = memoryStorage();
+    await storeNotes(storage, createNoteProtection(sealer), { "vendor:old": licence }, {});
+    const storedBefore = storedNotesMap(storage);
+
+    let release = () => {};
+    const gate = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    const slowOpen: NoteSealer = {
+      seal: sealer.seal,
+      open: async (values) => {
+        await gate;
+        return sealer.open(values);
+      },
+    };
+    const protection = createNoteProtection(slowOpen);
+    const loading = startLoadingLocalState(storage, protection);
+    // A cloud merge or a save that comes before the notes are open knows only the new note.
+    expect((await storeNotes(storage, protection, { "vendor:new": "fresh" }, {})).ok).toBe(true);
+    expect(storedNotesMap(storage)["vendor:old"]).toBe(storedBefore["vendor:old"]);
+
+    release();
+    expect((await loading.opening).notes).toEqual({ "vendor:old": licence });
+    const reloaded = await loadLocalState(storage, createNoteProtection(sealer));
+    expect(reloaded.state.notes).toEqual({ "vendor:old": licence, "vendor:new": "fresh" });
   });
 });
