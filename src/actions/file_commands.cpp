@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "actions/file_name.hpp"
+#include "common/file_name.hpp"
 #include "common/unicode_text.hpp"
 
 namespace rackward {

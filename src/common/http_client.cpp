@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstddef>
 #include <utility>
+
+#include "common/unicode_text.hpp"
 
 namespace rackward {
 namespace {
@@ -65,12 +66,6 @@ std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* 
   return length;
 }
 
-std::string lower_case(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-  return text;
-}
-
 std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned int flags) {
   char* value = nullptr;
   if (curl_url_get(url, part, &value, flags) != CURLUE_OK || value == nullptr) return std::nullopt;
@@ -87,7 +82,7 @@ std::optional<std::string> origin_of(const std::string& address) {
   const auto host = url_part(url.get(), CURLUPART_HOST, 0);
   const auto port = url_part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (!scheme || !host || !port) return std::nullopt;
-  return lower_case(*scheme) + "://" + lower_case(*host) + ":" + *port;
+  return to_ascii_lower(*scheme) + "://" + to_ascii_lower(*host) + ":" + *port;
 }
 
 // Loopback addresses never go through a proxy named in the environment: the stand-in site of
@@ -97,7 +92,7 @@ bool is_loopback(const std::string& address) {
   if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) return false;
   const auto host = url_part(url.get(), CURLUPART_HOST, 0);
   if (!host) return false;
-  const auto name = lower_case(*host);
+  const auto name = to_ascii_lower(*host);
   const bool ipv4_literal = name.find_first_not_of("0123456789.") == std::string::npos;
   return name == "localhost" || name == "[::1]" || (ipv4_literal && name.starts_with("127."));
 }
@@ -306,54 +301,6 @@ std::string http_status_text(long status) {
                                    [status](const Phrase& phrase) { return phrase.status == status; });
   const auto phrase = found == phrases.end() - 1 ? std::string_view("<unknown status code>") : found->text;
   return std::to_string(status) + " " + std::string(phrase);
-}
-
-std::string valid_utf8_text(std::string_view bytes) {
-  static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-  std::string text;
-  text.reserve(bytes.size());
-  std::size_t index = 0;
-  const auto byte_at = [&bytes](std::size_t position) { return static_cast<unsigned char>(bytes[position]); };
-  while (index < bytes.size()) {
-    const auto lead = byte_at(index);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    if (length == 0) {
-      text += replacement;
-      ++index;
-      continue;
-    }
-    // A broken sequence is replaced up to the first byte that cannot continue it.
-    std::size_t valid = 1;
-    while (valid < length && index + valid < bytes.size()) {
-      const auto next = byte_at(index + valid);
-      const auto lowest = valid == 1 ? low : static_cast<unsigned char>(0x80);
-      const auto highest = valid == 1 ? high : static_cast<unsigned char>(0xBF);
-      if (next < lowest || next > highest) break;
-      ++valid;
-    }
-    if (valid == length) {
-      text.append(bytes.substr(index, length));
-    } else {
-      text += replacement;
-    }
-    index += valid;
-  }
-  return text;
 }
 
 }  // namespace rackward

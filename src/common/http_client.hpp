@@ -78,7 +78,4 @@ class HttpClient {
 // "404 Not Found", "503 Service Unavailable", or "799 <unknown status code>".
 std::string http_status_text(long status);
 
-// The text with every byte sequence that is not valid UTF-8 replaced by U+FFFD.
-std::string valid_utf8_text(std::string_view bytes);
-
 }  // namespace rackward

@@ -1,8 +1,11 @@
-// UTF-8 decoding, Unicode white space and case mapping (the mapping itself is GLib's).
+// The text library. Decoding follows the Unicode recommendation for replacing ill-formed
+// sequences; the case tables themselves are GLib's.
 #include "common/unicode_text.hpp"
 
 #include <glib.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,7 +20,7 @@ std::uint8_t byte_at(std::string_view bytes, std::size_t index) {
 }
 
 // Decodes one character at index; on failure gives the length of the maximal invalid subpart
-// (at least one byte) with no value, following the Unicode recommendation for replacement.
+// (at least one byte) with no value.
 std::pair<std::optional<char32_t>, std::size_t> decode_at(std::string_view bytes, std::size_t index) {
   const auto lead = byte_at(bytes, index);
   if (lead < 0x80) return {char32_t{lead}, 1};
@@ -53,33 +56,25 @@ std::pair<std::optional<char32_t>, std::size_t> decode_at(std::string_view bytes
 }
 
 void append_utf8(std::string& text, char32_t character) {
-  const auto code = static_cast<std::uint32_t>(character);
-  if (code < 0x80) {
-    text.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
+  std::array<gchar, 8> encoded{};
+  const auto length = g_unichar_to_utf8(static_cast<gunichar>(character), encoded.data());
+  text.append(encoded.data(), static_cast<std::size_t>(length));
+}
+
+char ascii_lower(char character) {
+  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
+}
+
+char ascii_upper(char character) {
+  return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A') : character;
 }
 
 struct GlibTextDeleter {
   void operator()(gchar* text) const { g_free(text); }
 };
 
-std::string glib_case_map(std::string_view text, gchar* (*map)(const gchar*, gssize)) {
-  if (text.empty()) return {};
-  const std::unique_ptr<gchar, GlibTextDeleter> mapped(map(text.data(), static_cast<gssize>(text.size())));
-  return mapped ? std::string(mapped.get()) : std::string(text);
-}
+constexpr char32_t capital_i_with_dot_above = 0x130;
+constexpr std::string_view small_i_with_combining_dot = "i\xCC\x87";
 
 }  // namespace
 
@@ -136,27 +131,97 @@ bool is_blank(std::string_view text) {
   return trim_whitespace(text).empty();
 }
 
-std::string to_lower_text(std::string_view text) {
-  return glib_case_map(text, g_utf8_strdown);
+std::vector<std::string_view> split_at_whitespace(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t piece_start = 0;
+  for (std::size_t index = 0; index < text.size();) {
+    const auto [character, length] = decode_at(text, index);
+    if (character && is_unicode_whitespace(*character)) {
+      if (index > piece_start) pieces.push_back(text.substr(piece_start, index - piece_start));
+      piece_start = index + length;
+    }
+    index += length;
+  }
+  if (text.size() > piece_start) pieces.push_back(text.substr(piece_start));
+  return pieces;
 }
 
-std::string to_upper_text(std::string_view text) {
-  return glib_case_map(text, g_utf8_strup);
+std::string_view strip_ascii_characters(std::string_view text, std::string_view characters) {
+  const auto first = text.find_first_not_of(characters);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(characters);
+  return text.substr(first, last - first + 1);
+}
+
+std::string to_unicode_lower(std::string_view text) {
+  std::string lowered;
+  lowered.reserve(text.size());
+  for (std::size_t index = 0; index < text.size();) {
+    const auto [character, length] = decode_at(text, index);
+    if (!character || *character < 0x80) {
+      for (std::size_t offset = 0; offset < length; ++offset) lowered += ascii_lower(text[index + offset]);
+    } else if (*character == capital_i_with_dot_above) {
+      lowered += small_i_with_combining_dot;
+    } else {
+      append_utf8(lowered, g_unichar_tolower(static_cast<gunichar>(*character)));
+    }
+    index += length;
+  }
+  return lowered;
+}
+
+std::string to_unicode_upper(std::string_view text) {
+  if (text.empty()) return {};
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char character) { return static_cast<unsigned char>(character) < 0x80; });
+  if (ascii) {
+    std::string raised(text);
+    for (auto& character : raised) character = ascii_upper(character);
+    return raised;
+  }
+  const std::unique_ptr<gchar, GlibTextDeleter> mapped(g_utf8_strup(text.data(), static_cast<gssize>(text.size())));
+  return mapped ? std::string(mapped.get()) : std::string(text);
 }
 
 std::string upper_first_character(std::string_view text) {
   if (text.empty()) return {};
   const auto [character, length] = decode_at(text, 0);
   if (!character) return std::string(text);
-  return to_upper_text(text.substr(0, length)) + std::string(text.substr(length));
+  return to_unicode_upper(text.substr(0, length)) + std::string(text.substr(length));
 }
 
 std::string to_ascii_lower(std::string_view text) {
   std::string lower(text);
-  for (auto& character : lower) {
-    if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
-  }
+  for (auto& character : lower) character = ascii_lower(character);
   return lower;
+}
+
+bool equals_ignoring_ascii_case(std::string_view left, std::string_view right) {
+  return left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin(), [](char one, char other) {
+           return ascii_lower(one) == ascii_lower(other);
+         });
+}
+
+void replace_every(std::string& text, std::string_view piece, std::string_view replacement) {
+  if (piece.empty()) return;
+  std::size_t found = 0;
+  while ((found = text.find(piece, found)) != std::string::npos) {
+    text.replace(found, piece.size(), replacement);
+    found += replacement.size();
+  }
+}
+
+void remove_every(std::string& text, std::string_view piece) {
+  if (piece.empty()) return;
+  std::string kept;
+  kept.reserve(text.size());
+  std::size_t position = 0;
+  for (auto found = text.find(piece); found != std::string::npos; found = text.find(piece, position)) {
+    kept.append(text, position, found - position);
+    position = found + piece.size();
+  }
+  kept.append(text, position, std::string::npos);
+  text = std::move(kept);
 }
 
 }  // namespace rackward

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
+
+#include "common/unicode_text.hpp"
 
 namespace rackward {
 namespace {
@@ -58,9 +59,7 @@ std::string media_type_for(std::string_view path) {
   const auto dot = path.rfind('.');
   const auto slash = path.rfind('/');
   if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
-    std::string extension(path.substr(dot));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
+    const auto extension = to_ascii_lower(path.substr(dot));
     for (const auto& [known, type] : types) {
       if (known == extension) return std::string(type);
     }

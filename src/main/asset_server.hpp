@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "main/embedded_assets.hpp"
-#include "platform/window_shell.hpp"
+#include "platform/asset_response.hpp"
 
 namespace rackward {
 

@@ -3,17 +3,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
+
+#include "common/unicode_text.hpp"
 
 namespace rackward {
 
 bool link_may_be_opened(std::string_view url) {
   const auto colon = url.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;
-  std::string scheme(url.substr(0, colon));
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                 [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
+  const auto scheme = to_ascii_lower(url.substr(0, colon));
   static constexpr std::array<std::string_view, 4> allowed{"http", "https", "mailto", "tel"};
   if (std::find(allowed.begin(), allowed.end(), scheme) == allowed.end()) return false;
   // A web link needs a host; "https:" alone or "http:foo" opens nothing useful.

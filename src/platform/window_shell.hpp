@@ -8,12 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace rackward {
+#include "platform/asset_response.hpp"
 
-struct AssetResponse {
-  std::string body;
-  std::string media_type;  // with "; charset=utf-8" for text types
-};
+namespace rackward {
 
 // What a bridge call answers: the JSON text of a result, or an error string.
 struct BridgeReply {

@@ -2,6 +2,8 @@
 // limit but never the assistant's access key.
 #include "rebuild/download_link_choice.hpp"
 
+#include "common/unicode_text.hpp"
+
 namespace rackward {
 namespace {
 
@@ -12,11 +14,11 @@ bool answered_within(const Outcome<HttpResponse>& response) {
 }  // namespace
 
 bool url_appears_reachable(HttpClient& client, std::string_view link) {
-  const auto address = trim_white_space(link);
+  const auto address = trim_whitespace(link);
   if (!address.starts_with("https://") && !address.starts_with("http://")) return false;
   HttpRequest request;
   request.method = HttpMethod::head;
-  request.url = address;
+  request.url = std::string(address);
   if (answered_within(client.send(request))) return true;
   // Some servers refuse HEAD (403, 405) yet serve the page; only the status of a GET settles it.
   request.method = HttpMethod::get;
@@ -27,10 +29,10 @@ bool url_appears_reachable(HttpClient& client, std::string_view link) {
 std::string returned_download_link(const nlohmann::ordered_json& plan) {
   if (!plan.is_object()) return {};
   if (const auto link = plan.find("downloadUrl"); link != plan.end()) {
-    return link->is_string() ? trim_white_space(link->get_ref<const std::string&>()) : std::string();
+    return link->is_string() ? std::string(trim_whitespace(link->get_ref<const std::string&>())) : std::string();
   }
   if (const auto link = plan.find("download_url"); link != plan.end() && link->is_string()) {
-    return trim_white_space(link->get_ref<const std::string&>());
+    return std::string(trim_whitespace(link->get_ref<const std::string&>()));
   }
   return {};
 }
@@ -38,7 +40,7 @@ std::string returned_download_link(const nlohmann::ordered_json& plan) {
 DownloadLinkChoice choose_download_link(HttpClient& client, const nlohmann::ordered_json& plan,
                                         std::string_view saved_url, std::string_view search_link) {
   const auto returned = returned_download_link(plan);
-  const auto saved = trim_white_space(saved_url);
+  const std::string saved(trim_whitespace(saved_url));
   if (!returned.empty() && url_appears_reachable(client, returned)) return {returned, "true", {}};
 
   // The same link is not asked twice: a saved link equal to a returned one has already failed.

@@ -2,26 +2,15 @@
 #include "rebuild/rebuild_assistant.hpp"
 
 #include "common/http_client.hpp"
+#include "common/json_fault.hpp"
+#include "common/unicode_text.hpp"
+#include "plugin_names/plugin_search_link.hpp"
 #include "rebuild/download_link_choice.hpp"
 #include "rebuild/rebuild_text_cleaning.hpp"
-#include "vendors/vendor_matching.hpp"
 
 namespace rackward {
-namespace {
 
 using Plan = nlohmann::ordered_json;
-
-// The reader's message without its exception identifier ("[json.exception.parse_error.101] ").
-std::string reader_description(const nlohmann::json::exception& fault) {
-  std::string message = fault.what();
-  if (message.starts_with('[')) {
-    const auto end = message.find("] ");
-    if (end != std::string::npos) message.erase(0, end + 2);
-  }
-  return message;
-}
-
-}  // namespace
 
 std::string rebuild_request_body(const RebuildRequest& request) {
   Plan body;
@@ -50,7 +39,7 @@ Outcome<Plan> get_rebuild_instructions(const RebuildRequest& request, const Rebu
   if (response.value().body_error) {
     return Outcome<Plan>::failure("Could not read Rebuild Assistant response: " + *response.value().body_error);
   }
-  const auto text = valid_utf8_text(response.value().body);
+  const auto text = text_from_bytes(response.value().body);
   const auto status = response.value().status;
   if (status < 200 || status > 299) {
     return Outcome<Plan>::failure("Rebuild Assistant returned status " + http_status_text(status) + ": " + text);
@@ -60,7 +49,7 @@ Outcome<Plan> get_rebuild_instructions(const RebuildRequest& request, const Rebu
   try {
     plan = Plan::parse(text);
   } catch (const nlohmann::json::exception& fault) {
-    return Outcome<Plan>::failure("Rebuild Assistant returned invalid JSON: " + reader_description(fault));
+    return Outcome<Plan>::failure("Rebuild Assistant returned invalid JSON: " + json_fault_description(fault));
   }
 
   const auto search_link = google_plugin_search_url(settings.search_url, request.vendor, request.plugin_name);

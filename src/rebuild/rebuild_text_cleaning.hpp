@@ -15,9 +15,6 @@ struct LinkReplacement {
   std::string replacement;
 };
 
-// The text without Unicode white space at either end.
-std::string trim_white_space(std::string_view text);
-
 // Sets the member to the text when the value is an object; any other value is left alone.
 void set_json_string_field(nlohmann::ordered_json& value, std::string_view name, std::string_view text);
 

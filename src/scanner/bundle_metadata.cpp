@@ -8,9 +8,10 @@
 #include <span>
 #include <string_view>
 
-#include "scanner/file_reading.hpp"
+#include "common/file_reading.hpp"
 #include "scanner/info_plist.hpp"
 #include "vendors/vendor_matching.hpp"
+#include "vendors/vendor_text_operations.hpp"
 
 namespace rackward {
 namespace {

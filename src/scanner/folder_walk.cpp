@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "common/unicode_text.hpp"
 #include "scanner/scan_paths.hpp"
 
 namespace rackward {
@@ -23,10 +24,6 @@ std::vector<std::filesystem::directory_entry> list_folder(const std::filesystem:
   return entries;
 }
 
-char ascii_lower(char character) {
-  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
-}
-
 }  // namespace
 
 bool is_bundle_not_entered(std::string_view path, const PluginFormat& format) {
@@ -38,9 +35,7 @@ bool path_has_extension(std::string_view path, std::string_view extension) {
   // Comparing bytes is the same as comparing the lower-cased text here: the extensions are ASCII,
   // and no other character lower-cases to one of their letters.
   if (path.size() < extension.size()) return false;
-  const auto ending = path.substr(path.size() - extension.size());
-  return std::equal(ending.begin(), ending.end(), extension.begin(),
-                    [](char left, char right) { return ascii_lower(left) == right; });
+  return equals_ignoring_ascii_case(path.substr(path.size() - extension.size()), extension);
 }
 
 void scan_plugin_directory(const std::filesystem::path& folder, FolderWalk& walk, FolderReach reach) {

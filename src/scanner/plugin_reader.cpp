@@ -2,8 +2,8 @@
 #include "scanner/plugin_reader.hpp"
 
 #include "common/unicode_text.hpp"
+#include "plugin_names/plugin_name_cleaning.hpp"
 #include "scanner/bundle_metadata.hpp"
-#include "scanner/plugin_name_cleaning.hpp"
 #include "scanner/vendor_evidence.hpp"
 #include "vendors/vendor_matching.hpp"
 

@@ -20,7 +20,7 @@ std::string folder_text(std::string_view path) {
 }  // namespace
 
 std::string normalize_path_for_compare(std::string_view path) {
-  return to_lower_text(folder_text(path));
+  return to_unicode_lower(folder_text(path));
 }
 
 // The lists come from the page and may be long; a set keeps the repeat test constant per path.

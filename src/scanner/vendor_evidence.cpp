@@ -5,6 +5,7 @@
 #include <array>
 
 #include "common/unicode_text.hpp"
+#include "vendors/vendor_text_operations.hpp"
 
 namespace rackward {
 namespace {

@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <system_error>
 
+#include "common/file_reading.hpp"
 #include "common/http_client.hpp"
+#include "common/unicode_text.hpp"
 #include "vendors/vendor_catalogue.hpp"
 
 namespace rackward {
@@ -27,7 +27,7 @@ void print(std::ostream& progress, const std::string& line) {
 }
 
 std::string shown(const fs::path& path) {
-  return valid_utf8_text(path.string());
+  return text_from_bytes(path.string());
 }
 
 std::string shown(const std::optional<std::string>& updated_at) {
@@ -38,19 +38,12 @@ bool is_success(long status) {
   return status >= 200 && status <= 299;
 }
 
-bool is_blank(const std::string& text) {
-  return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
-}
-
 std::optional<VendorAliasManifest> cached_manifest() {
   const auto path = vendor_alias_manifest_cache_path();
   if (!path) return std::nullopt;
-  std::ifstream file(*path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  auto manifest = parse_vendor_alias_manifest(text.str());
+  const auto text = read_whole_file(*path);
+  if (!text) return std::nullopt;
+  auto manifest = parse_vendor_alias_manifest(*text);
   if (!manifest.ok()) return std::nullopt;
   return std::move(manifest).value();
 }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "common/file_reading.hpp"
 #include "platform/application_folders.hpp"
-#include "vendors/text_file.hpp"
 #include "vendors/vendor_catalogue_document.hpp"
 
 namespace rackward {
@@ -35,7 +35,7 @@ Outcome<std::vector<VendorInfo>> validate_vendor_alias_json(std::string_view tex
 bool cached_vendor_aliases_are_valid() {
   const auto cache_path = vendor_alias_cache_path();
   if (!cache_path) return false;
-  const auto text = read_whole_text_file(*cache_path);
+  const auto text = read_whole_file(*cache_path);
   return text && validate_vendor_alias_json(*text).ok();
 }
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "vendors/text_file.hpp"
+#include "common/file_reading.hpp"
 #include "vendors/vendor_catalogue_document.hpp"
 
 namespace rackward {
@@ -69,7 +69,7 @@ std::shared_ptr<const VendorCatalogueIndex> VendorCatalogueCache::candidate_cata
   }
   if (remembered != read_candidates_.end() && remembered->identity == *identity) return remembered->catalogue;
 
-  const auto text = read_whole_text_file(path);
+  const auto text = read_whole_file(path);
   auto catalogue = text ? index_if_usable(*text) : nullptr;
   // A file that changed while it was read (a refresh rewriting it) is used as read but not
   // remembered, so the next load reads it again.

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "common/json_fault.hpp"
 #include "common/unicode_text.hpp"
 
 namespace rackward {
@@ -17,16 +18,6 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
-// The reader's message without its exception identifier ("[json.exception.parse_error.101] ").
-std::string reader_description(const json::exception& fault) {
-  std::string message = fault.what();
-  if (!message.empty() && message.front() == '[') {
-    const auto end = message.find("] ");
-    if (end != std::string::npos) message.erase(0, end + 2);
-  }
-  return message;
-}
 
 // The parsed document, or the description of the first fault, duplicate members included.
 Outcome<json> parse_strict_json(std::string_view text) {
@@ -59,7 +50,7 @@ Outcome<json> parse_strict_json(std::string_view text) {
     if (repeated_member) return Outcome<json>::failure("duplicate member \"" + *repeated_member + "\"");
     return document;
   } catch (const json::exception& fault) {
-    return Outcome<json>::failure(reader_description(fault));
+    return Outcome<json>::failure(json_fault_description(fault));
   }
 }
 

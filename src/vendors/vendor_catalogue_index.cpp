@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "vendors/vendor_matching.hpp"
+#include "vendors/vendor_text_operations.hpp"
 
 namespace rackward {
 namespace {

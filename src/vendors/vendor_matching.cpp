@@ -3,8 +3,9 @@
 #include "vendors/vendor_matching.hpp"
 
 #include "common/unicode_text.hpp"
-#include "scanner/plugin_name_cleaning.hpp"
-#include "vendors/matching_text.hpp"
+#include "plugin_names/plugin_name_cleaning.hpp"
+#include "plugin_names/plugin_search_link.hpp"
+#include "vendors/vendor_text_operations.hpp"
 
 namespace rackward {
 namespace {
@@ -15,7 +16,7 @@ std::string fallback_vendor(std::string_view plugin_name, const std::optional<st
   if (metadata_vendor && !is_bad_vendor_value(*metadata_vendor)) return *metadata_vendor;
   const auto cleaned = clean_plugin_name(plugin_name);
   if (cleaned.find(' ') != std::string::npos) {
-    const auto words = split_at_white_space(cleaned);
+    const auto words = split_at_whitespace(cleaned);
     if (!words.empty()) return std::string(words.front());
   }
   return std::string(unknown_vendor);

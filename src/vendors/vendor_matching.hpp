@@ -33,18 +33,11 @@ struct VendorFields {
   std::vector<std::string> vendor_sources;
 };
 
-std::string normalize_for_match(std::string_view text);
-bool is_bad_vendor_value(std::string_view text);
 // The catalogue row that one evidence value names, or none. The row whose display name equals the
 // value wins, then the earliest row with any candidate equal to it, then the longest candidate that
 // contains it or that it contains (earliest row on ties). Texts are compared in their matching form.
 std::optional<VendorMatch> lookup_vendor(VendorCatalogueCache& catalogue, std::string_view value,
                                          std::uint8_t confidence, std::string_view source);
-std::optional<std::string> clean_nonempty(std::string_view text);
-std::optional<std::string> domain_from_url(std::string_view text);
-// search_page is the engine's search address, such as "https://www.google.com/search".
-std::string google_plugin_search_url(std::string_view search_page, std::string_view vendor,
-                                     std::string_view plugin_name);
 // The vendor fields of one plug-in from its evidence (in gathering order): the first match, replaced
 // only by a match of strictly greater confidence; without one, the metadata vendor, the first word
 // of the cleaned name or "Unknown vendor".

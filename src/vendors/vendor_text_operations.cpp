@@ -1,28 +1,15 @@
-// The text operations of vendor matching: the matching form, the filter of texts that cannot
-// name a vendor, trimming, domains from addresses and the web-search link.
+// The text operations of vendor matching. Lower-casing happens first, so the company words are
+// found whatever their case.
+#include "vendors/vendor_text_operations.hpp"
+
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "common/unicode_text.hpp"
-#include "vendors/matching_text.hpp"
-#include "vendors/vendor_matching.hpp"
 
 namespace rackward {
 namespace {
-
-void remove_every(std::string& text, std::string_view piece) {
-  std::size_t found = 0;
-  while ((found = text.find(piece, found)) != std::string::npos) text.erase(found, piece.size());
-}
-
-void replace_every(std::string& text, std::string_view piece, std::string_view replacement) {
-  std::size_t found = 0;
-  while ((found = text.find(piece, found)) != std::string::npos) {
-    text.replace(found, piece.size(), replacement);
-    found += replacement.size();
-  }
-}
 
 bool is_ascii_letter_or_digit(char character) {
   return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
@@ -47,31 +34,10 @@ bool is_one_of(std::string_view text, const auto& texts) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-char upper_hex_digit(unsigned value) {
-  return static_cast<char>(value < 10 ? '0' + value : 'A' + (value - 10));
-}
-
-std::string percent_encode(std::string_view text) {
-  std::string encoded;
-  encoded.reserve(text.size() * 3);
-  for (const char character : text) {
-    if (is_ascii_letter_or_digit(character) || character == '-' || character == '.' || character == '_' ||
-        character == '~') {
-      encoded += character;
-    } else {
-      const auto byte = static_cast<unsigned char>(character);
-      encoded += '%';
-      encoded += upper_hex_digit(byte >> 4U);
-      encoded += upper_hex_digit(byte & 0x0FU);
-    }
-  }
-  return encoded;
-}
-
 }  // namespace
 
 std::string normalize_for_match(std::string_view text) {
-  std::string form = lower_case_for_comparison(text);
+  std::string form = to_unicode_lower(text);
   remove_every(form, "https://");
   remove_every(form, "http://");
   remove_every(form, "www.");
@@ -84,7 +50,7 @@ std::string normalize_for_match(std::string_view text) {
 bool is_bad_vendor_value(std::string_view text) {
   const auto trimmed = trim_whitespace(text);
   if (trimmed.empty()) return true;
-  const auto lowered = lower_case_for_comparison(trimmed);
+  const auto lowered = to_unicode_lower(trimmed);
   if (is_one_of(lowered, known_acronyms)) return false;
   if (is_one_of(lowered, placeholder_vendors)) return true;
   if (std::any_of(tool_names.begin(), tool_names.end(),
@@ -109,20 +75,7 @@ std::optional<std::string> domain_from_url(std::string_view text) {
   remove_every(rest, "www.");
   if (const auto slash = rest.find('/'); slash != std::string::npos) rest.erase(slash);
   if (rest.find('.') == std::string::npos) return std::nullopt;
-  return lower_case(rest);
-}
-
-std::string google_plugin_search_url(std::string_view search_page, std::string_view vendor,
-                                     std::string_view plugin_name) {
-  const bool vendor_is_known = !trim_whitespace(vendor).empty() && vendor != "Unknown vendor";
-  const std::string query = vendor_is_known ? std::string(vendor) + " " + std::string(plugin_name) + " plugin"
-                                            : std::string(plugin_name) + " plugin";
-  std::string single_spaced;
-  for (const auto piece : split_at_white_space(query)) {
-    if (!single_spaced.empty()) single_spaced += ' ';
-    single_spaced += piece;
-  }
-  return std::string(search_page) + "?q=" + percent_encode(single_spaced);
+  return to_unicode_lower(rest);
 }
 
 }  // namespace rackward

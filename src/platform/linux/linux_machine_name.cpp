@@ -4,25 +4,16 @@
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 
+#include "common/file_reading.hpp"
 #include "common/unicode_text.hpp"
 
 namespace rackward {
 namespace {
 
-std::optional<std::string> read_text_file(const std::string& path) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
-std::string_view trim_ascii_blanks(std::string_view text) {
-  const auto begin = text.find_first_not_of(" \t\r");
-  if (begin == std::string_view::npos) return {};
-  const auto end = text.find_last_not_of(" \t\r");
-  return text.substr(begin, end - begin + 1);
+// Blanks around a line of these files are layout; a value's own white space is trimmed later.
+std::string_view trim_ascii_blanks(std::string_view line) {
+  return strip_ascii_characters(line, " \t\r");
 }
 
 // A value as the shell would read it: "double quoted" with backslash escapes, 'single quoted'
@@ -93,10 +84,10 @@ std::optional<std::string> hostname_from_hostname_file(std::string_view hostname
 }
 
 std::string linux_machine_name(const std::string& machine_info_path, const std::string& hostname_path) {
-  if (const auto machine_info = read_text_file(machine_info_path)) {
+  if (const auto machine_info = read_whole_file(machine_info_path)) {
     if (auto name = usable_name(pretty_hostname_from_machine_info(*machine_info))) return *name;
   }
-  if (const auto hostname_file = read_text_file(hostname_path)) {
+  if (const auto hostname_file = read_whole_file(hostname_path)) {
     if (auto name = usable_name(hostname_from_hostname_file(*hostname_file))) return *name;
   }
   if (auto name = usable_name(kernel_hostname())) return *name;

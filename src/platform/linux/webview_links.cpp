@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/unicode_text.hpp"
 #include "platform/linux/webview_origin.hpp"
 
 namespace rackward {
@@ -21,8 +22,7 @@ bool is_web_link(std::string_view uri) {
   const auto colon = uri.find(':');
   if (colon == std::string_view::npos) return false;
   const auto scheme = uri.substr(0, colon);
-  return g_ascii_strcasecmp(std::string(scheme).c_str(), "http") == 0 ||
-         g_ascii_strcasecmp(std::string(scheme).c_str(), "https") == 0;
+  return equals_ignoring_ascii_case(scheme, "http") || equals_ignoring_ascii_case(scheme, "https");
 }
 
 void on_link_launched(GObject*, GAsyncResult* result, gpointer data) {

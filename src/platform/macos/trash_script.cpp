@@ -6,7 +6,7 @@
 #include <set>
 #include <system_error>
 
-#include "actions/file_name.hpp"
+#include "common/file_name.hpp"
 #include "common/unicode_text.hpp"
 
 namespace rackward {
@@ -22,11 +22,7 @@ bool is_occupied(const std::string& path) {
 // The Trash lives on a case-insensitive volume as a rule, so names of one call that differ only in
 // ASCII case still collide there.
 std::string collision_key(std::string_view destination) {
-  std::string key(destination);
-  for (char& character : key) {
-    if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
-  }
-  return key;
+  return to_ascii_lower(destination);
 }
 
 }  // namespace

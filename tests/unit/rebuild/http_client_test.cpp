@@ -37,19 +37,6 @@ TEST(HttpStatusText, names_the_standard_phrase_or_says_the_code_is_unknown) {
   for (const auto& [status, text] : cases) EXPECT_EQ(http_status_text(status), text);
 }
 
-TEST(ValidUtf8Text, replaces_every_broken_sequence_and_keeps_valid_text) {
-  EXPECT_EQ(valid_utf8_text("M\xC3\xBCller"), "M\xC3\xBCller");
-  EXPECT_EQ(valid_utf8_text("a\xFF"
-                            "b"),
-            "a\xEF\xBF\xBD"
-            "b");
-  EXPECT_EQ(valid_utf8_text("\xE2\x80"
-                            "x"),
-            "\xEF\xBF\xBD"
-            "x");
-  EXPECT_EQ(valid_utf8_text("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-}
-
 TEST_F(HttpClientTest, a_get_carries_the_user_agent_and_gives_status_and_body) {
   site.answer("/document", CannedAnswer{201, "hello", "text/plain", {}, {}});
   auto http = client();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "vendors/vendor_catalogue_document.hpp"
-#include "vendors/vendor_matching.hpp"
+#include "vendors/vendor_text_operations.hpp"
 
 namespace rackward {
 namespace {

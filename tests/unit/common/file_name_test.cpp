@@ -1,5 +1,5 @@
 // The file name that a moved item keeps in the Trash.
-#include "actions/file_name.hpp"
+#include "common/file_name.hpp"
 
 #include <gtest/gtest.h>
 

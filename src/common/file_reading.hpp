@@ -1,4 +1,5 @@
-// Whole-file reads for the small metadata files inside plug-in bundles.
+// Whole-file reads of the small files the backend reads: bundle metadata, catalogue files and
+// system files.
 #pragma once
 
 #include <filesystem>

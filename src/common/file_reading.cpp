@@ -1,5 +1,5 @@
 // Whole-file reads. The file is open only for the length of the read.
-#include "scanner/file_reading.hpp"
+#include "common/file_reading.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Reads a path's last component the way the Trash commands name what they move.
-#include "actions/file_name.hpp"
+#include "common/file_name.hpp"
 
 namespace rackward {
 

@@ -1,5 +1,5 @@
 // Plug-in name cleaning: extensions, compact hook-bundle names and architecture markers.
-#include "scanner/plugin_name_cleaning.hpp"
+#include "plugin_names/plugin_name_cleaning.hpp"
 
 #include <array>
 #include <optional>
@@ -8,20 +8,6 @@
 
 namespace rackward {
 namespace {
-
-void remove_every(std::string& text, std::string_view piece) {
-  std::string result;
-  result.reserve(text.size());
-  std::size_t position = 0;
-  while (true) {
-    const auto found = text.find(piece, position);
-    if (found == std::string::npos) break;
-    result.append(text, position, found - position);
-    position = found + piece.size();
-  }
-  result.append(text, position, std::string::npos);
-  text = std::move(result);
-}
 
 bool is_ascii_letter(char character) {
   return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');

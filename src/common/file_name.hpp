@@ -1,4 +1,5 @@
-// The file name of a path as the Trash commands use it: its last component.
+// The file name of a path as the Trash commands and the platform's Trash forms use it: its last
+// component.
 #pragma once
 
 #include <optional>

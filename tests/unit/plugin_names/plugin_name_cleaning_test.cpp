@@ -1,5 +1,5 @@
 // Cleaning of raw plug-in names into the names the library shows.
-#include "scanner/plugin_name_cleaning.hpp"
+#include "plugin_names/plugin_name_cleaning.hpp"
 
 #include <gtest/gtest.h>
 
