@@ -54,6 +54,7 @@ lint: bootstrap
 	@cd ui && npx biome check .
 	@for folder in tools/cloud tests/cloud; do (cd $$folder && $(CURDIR)/ui/node_modules/.bin/biome check .) || exit 1; done
 	@find src tests tools bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format --dry-run --Werror
+	@node scripts/check_include_layers.mjs
 
 bench: bootstrap
 	@cmake --preset release >/dev/null
