@@ -12,13 +12,14 @@ import "./styles.css";
 
 const root = document.getElementById("root");
 if (root) {
+  // A plain browser page has no native side to seal with: its notes stay as they stand.
+  const sealer = isInWindow() ? { seal: protectNoteValues, open: unprotectNoteValues } : null;
   const store = createAppStore({
     env: browserEnvironment(),
     siteUrl: settings.makerSiteUrl,
     supportEmail: settings.supportEmail,
-    connectCloud: connectOnce(),
-    // A plain browser page has no native side to seal with: its notes stay as they stand.
-    noteSealer: isInWindow() ? { seal: protectNoteValues, open: unprotectNoteValues } : null,
+    connectCloud: connectOnce(sealer),
+    noteSealer: sealer,
   });
   createRoot(root).render(
     <StrictMode>

@@ -2,15 +2,22 @@
 // and publishable key that the native side hands the page. Without a usable project the window
 // stays local: every account and sync operation then acts as signed out.
 import { cloudBackend } from "../host";
+import type { NoteSealer } from "../library";
 import { textOf } from "../library/values";
 import { type CloudClient, createCloudClient, isUsableCloudSettings } from "./cloud_client";
+import { sealedSessionStorage } from "./sealed_session_storage";
 
-export function connectOnce(): () => Promise<CloudClient | null> {
+/** `sealer` seals the session kept in the page's storage; without one it is kept as the client keeps it. */
+export function connectOnce(sealer: NoteSealer | null): () => Promise<CloudClient | null> {
   let client: Promise<CloudClient | null> | null = null;
   return () => {
     client ??= cloudBackend().then((backend) => {
       const settings = { url: textOf(backend?.url).trim(), key: textOf(backend?.publishableKey).trim() };
-      return isUsableCloudSettings(settings) ? createCloudClient(settings) : null;
+      if (!isUsableCloudSettings(settings)) return null;
+      return createCloudClient(
+        settings,
+        sealer ? { storage: sealedSessionStorage(window.localStorage, sealer) } : {},
+      );
     });
     return client;
   };
