@@ -1,4 +1,6 @@
 // The Linux window shell over GTK 3 and WebKitGTK: one window on the embedded interface.
+#include "platform/linux/webview_window.hpp"
+
 #include <glib/gstdio.h>
 
 #include <cerrno>
@@ -103,7 +105,7 @@ void finish_pending_events() {
 
 }  // namespace
 
-int run_window(const WindowOptions& options) {
+int run_webview_window(const WindowOptions& options) {
   // The desktop matches a window to its desktop entry and icon by this name.
   g_set_prgname(RACKWARD_APPLICATION_ID);
   if (!gtk_init_check(nullptr, nullptr)) {
