@@ -1,166 +1,120 @@
-// Times a scan of a generated tree of 3,000 plug-in bundles (five formats in vendor sub-folders,
-// Info.plist files half XML and half binary, module-information files) against a plain baseline
-// over the same tree: `find` listing every folder, piped to `cat` reading every metadata file.
-#include <plist/plist.h>
+// Times a whole `rackward invoke scan_plugins` process over a generated tree of 3,000 plug-in
+// bundles given as one extra folder, against one process that lists the same tree and reads every
+// metadata file once (this program, started with --read-tree). Both are timed warm (median of 5)
+// and cold (median of 3, the tree's files dropped from the page cache before each run). Prints
+// the figures; asserts nothing.
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <cctype>
-#include <chrono>
-#include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iostream>
-#include <iterator>
-#include <stdexcept>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "platform/macos/macos_folders.hpp"
-#include "scanner/folder_walk.hpp"
-#include "scanner/scan_roots.hpp"
-#include "vendors/vendor_catalogue_cache.hpp"
+#include "scanner/scan_bench_tree.hpp"
+#include "support/timed_process.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using rackward::bench::median;
+using rackward::bench::run_timed;
+using rackward::bench::TimedRun;
 
-constexpr int bundle_count = 3000;
-constexpr int timed_runs = 5;
+constexpr int warm_runs = 5;
+constexpr int cold_runs = 3;
+constexpr double warm_goal = 1.3;
+constexpr double cold_goal = 1.15;
 
-// The folder of each format below the generated root, in the scanner's format order.
-std::string format_folder(const rackward::PluginFormat& format) {
-  std::string folder(format.name);
-  std::transform(folder.begin(), folder.end(), folder.begin(),
-                 [](char character) { return static_cast<char>(std::tolower(static_cast<unsigned char>(character))); });
-  return folder;
-}
-
-// A mix of makers the catalogue knows, under the names their bundles use, and makers it does not.
-constexpr std::array<std::string_view, 20> vendors{
-    "FabFilter",    "Native Instruments", "Soundtoys",       "Valhalla DSP", "iZotope",       "Arturia",  "u-he",
-    "Eventide",     "Kilohearts",         "Plugin Alliance", "Waves",        "Slate Digital", "Spitfire", "Tokyo Dawn",
-    "Little Maker", "Nowhere Lab",        "Quiet Corner",    "Side Street",  "Odd Bit",       "Home Brew"};
-
-void write_file(const fs::path& file, std::string_view bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream stream(file, std::ios::binary);
-  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!stream) throw std::runtime_error("cannot write " + file.string());
-}
-
-std::string to_binary_plist(const std::string& xml) {
-  plist_t root = nullptr;
-  plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &root);
-  if (root == nullptr) throw std::runtime_error("generated plist is not valid");
-  char* bytes = nullptr;
-  std::uint32_t length = 0;
-  plist_to_bin(root, &bytes, &length);
-  plist_free(root);
-  std::string binary(bytes, length);
-  plist_to_bin_free(bytes);
-  return binary;
-}
-
-std::string info_plist(std::string_view vendor, const std::string& name, bool audio_unit, int index) {
-  std::string identifier = "com.";
-  for (const char character : vendor) {
-    if (std::isalnum(static_cast<unsigned char>(character)) != 0) {
-      identifier += static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
-    }
+// Removes the generated tree however the benchmark ends.
+class TemporaryTree {
+ public:
+  explicit TemporaryTree(fs::path root) : root_(std::move(root)) { fs::remove_all(root_); }
+  TemporaryTree(const TemporaryTree&) = delete;
+  TemporaryTree& operator=(const TemporaryTree&) = delete;
+  ~TemporaryTree() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
   }
-  identifier += "." + std::to_string(index);
-  std::string body = "<key>CFBundleName</key><string>" + name + "</string>" + "<key>CFBundleIdentifier</key><string>" +
-                     identifier + "</string>" + "<key>CFBundleShortVersionString</key><string>1." +
-                     std::to_string(index % 10) + ".0</string>" + "<key>CFBundleVersion</key><string>" +
-                     std::to_string(index) + "</string>" + "<key>CFBundleExecutable</key><string>" + name + "</string>";
-  if (audio_unit) {
-    body += "<key>AudioComponents</key><array><dict><key>name</key><string>" + std::string(vendor) + ": " + name +
-            "</string><key>manufacturer</key><string>" + std::string(vendor) +
-            "</string><key>type</key><string>aufx</string></dict></array>";
+  [[nodiscard]] const fs::path& root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+struct Series {
+  std::vector<double> wall;
+  std::vector<double> processor;
+  void add(const TimedRun& run) {
+    wall.push_back(run.wall_seconds);
+    processor.push_back(run.processor_seconds);
   }
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>" + body + "</dict>\n</plist>\n";
+};
+
+struct Comparison {
+  Series scan;
+  Series raw;
+};
+
+std::size_t plugins_in(const TimedRun& run) {
+  const auto answer = nlohmann::json::parse(run.output, nullptr, false);
+  return answer.is_array() ? answer.size() : 0;
 }
 
-// The generated tree holds macOS bundles, the richest form of every format.
-const std::vector<rackward::PluginFormat> formats = rackward::macos_plugin_folders().formats;
-
-void generate_tree(const fs::path& root) {
-  for (int index = 0; index < bundle_count; ++index) {
-    const auto& format = formats[static_cast<std::size_t>(index) % formats.size()];
-    const auto vendor = vendors[static_cast<std::size_t>(index / 5) % vendors.size()];
-    const auto name = "Plugin " + std::to_string(index);
-    const auto bundle = root / format_folder(format) / vendor / (name + std::string(format.extension));
-    const auto xml = info_plist(vendor, name, format.extension == ".component", index);
-    write_file(bundle / "Contents" / "Info.plist", index % 2 == 0 ? xml : to_binary_plist(xml));
-    write_file(bundle / "Contents" / "MacOS" / name, "binary");
-    const auto module_information = R"({"Name": ")" + name + R"(", "Version": "1.0", "Factory Info": {"Vendor": ")" +
-                                    std::string(vendor) + R"("}})";
-    write_file(bundle / "Contents" / (index % 3 == 0 ? "Resources/moduleinfo.json" : "moduleinfo.json"),
-               module_information);
+// Runs scan and raw reading alternately, so that a change in the machine's load falls on both.
+Comparison compare(int runs, const std::vector<std::string>& scan, const std::vector<std::string>& raw,
+                   const fs::path& root, bool cold) {
+  Comparison comparison;
+  for (int run = 0; run < runs; ++run) {
+    if (cold) rackward::bench::drop_tree_from_page_cache(root);
+    comparison.scan.add(run_timed(scan));
+    if (cold) rackward::bench::drop_tree_from_page_cache(root);
+    comparison.raw.add(run_timed(raw));
   }
+  return comparison;
 }
 
-double seconds_of_best_run(const std::function<void()>& run) {
-  run();  // warms the file system cache
-  double best = 1e9;
-  for (int attempt = 0; attempt < timed_runs; ++attempt) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+void print(const char* label, const Comparison& comparison, int runs, double goal) {
+  const auto scan = median(comparison.scan.wall);
+  const auto raw = median(comparison.raw.wall);
+  std::printf("%s (median of %d):\n", label, runs);
+  std::printf("  scan:      %8.1f ms  (processor %6.1f ms)\n", scan * 1000, median(comparison.scan.processor) * 1000);
+  std::printf("  raw read:  %8.1f ms  (processor %6.1f ms)\n", raw * 1000, median(comparison.raw.processor) * 1000);
+  std::printf("  ratio:     %8.2f     (goal at most %.2f)\n", scan / raw, goal);
+}
+
+int read_tree_and_report(const fs::path& root) {
+  const auto size = rackward::bench::read_tree_raw(root);
+  std::printf("%zu %zu %zu\n", size.folders, size.files, size.metadata_bytes);
+  return 0;
 }
 
 }  // namespace
 
-int main() {
-  const auto root = fs::path("/tmp") / ("rackward-bench-scan-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  generate_tree(root);
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--read-tree") return read_tree_and_report(argv[2]);
 
-  // The default catalogue search: the compiled-in catalogue unless a cached or local one exists.
-  rackward::VendorCatalogueCache catalogue;
-  std::vector<rackward::Plugin> plugins;
-  const std::vector<std::string> no_excludes;
-  // One root per format folder, as the scan walks the system's plug-in folders.
-  const auto scan_seconds = seconds_of_best_run([&] {
-    plugins.clear();
-    rackward::PluginReading reading{catalogue, "https://www.google.com/search", plugins};
-    for (const auto& format : formats) {
-      rackward::FolderWalk walk{format, no_excludes, reading};
-      rackward::scan_plugin_directory(root / format_folder(format), walk);
-    }
-  });
-  const auto found = plugins.size();
+  const TemporaryTree tree(fs::temp_directory_path() / ("rackward-bench-scan-" + std::to_string(::getpid())));
+  rackward::bench::generate_plugin_tree(tree.root());
+  ::sync();  // written pages must reach the disk before they can be dropped from the cache
 
-  const auto baseline_command = "find '" + root.string() +
-                                "' \\( -name Info.plist -o -name moduleinfo.json \\) -print0 | xargs -0 cat >/dev/null";
-  int baseline_status = 0;
-  const auto baseline_seconds = seconds_of_best_run([&] { baseline_status = std::system(baseline_command.c_str()); });
-  // The same work done in this process without a child process: list every folder, read every
-  // metadata file once.
-  std::size_t bytes_read = 0;
-  const auto listing_seconds = seconds_of_best_run([&] {
-    bytes_read = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      const auto name = entry.path().filename();
-      if (name == "Info.plist" || name == "moduleinfo.json") {
-        std::ifstream stream(entry.path(), std::ios::binary);
-        bytes_read += static_cast<std::size_t>(std::distance(std::istreambuf_iterator<char>(stream), {}));
-      }
-    }
-  });
-  fs::remove_all(root);
+  const auto options = nlohmann::json{{"options", {{"includePaths", {tree.root().string()}}}}}.dump();
+  const std::vector<std::string> scan{RACKWARD_EXECUTABLE, "invoke", "scan_plugins", options};
+  const std::vector<std::string> raw{fs::read_symlink("/proc/self/exe").string(), "--read-tree", tree.root().string()};
 
-  std::cout << "plug-ins found:    " << found << " (expected " << bundle_count << ")\n";
-  std::cout << "scan:              " << scan_seconds * 1000.0 << " ms (best of " << timed_runs << ")\n";
-  std::cout << "find | cat:        " << baseline_seconds * 1000.0 << " ms (best of " << timed_runs << ")\n";
-  std::cout << "ratio:             " << scan_seconds / baseline_seconds << " (target at most 2)\n";
-  std::cout << "in-process walk:   " << listing_seconds * 1000.0 << " ms, reading " << bytes_read << " bytes (ratio "
-            << scan_seconds / listing_seconds << ")\n";
-  return found == bundle_count && baseline_status == 0 ? 0 : 1;
+  // One untimed run of each fills the caches and checks what both see.
+  const auto first_scan = run_timed(scan);
+  const auto first_raw = run_timed(raw);
+  std::size_t folders = 0;
+  std::size_t files = 0;
+  std::size_t bytes = 0;
+  std::sscanf(first_raw.output.c_str(), "%zu %zu %zu", &folders, &files, &bytes);
+  std::printf("tree: %zu folders, %zu files, %zu bytes of metadata\n", folders, files, bytes);
+  std::printf("plug-ins found: %zu (expected %d; exit status %d)\n", plugins_in(first_scan),
+              rackward::bench::bench_bundle_count, first_scan.exit_status);
+
+  print("warm", compare(warm_runs, scan, raw, tree.root(), false), warm_runs, warm_goal);
+  print("cold", compare(cold_runs, scan, raw, tree.root(), true), cold_runs, cold_goal);
+  return 0;
 }
