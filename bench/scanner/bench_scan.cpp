@@ -1,5 +1,5 @@
-// Times a whole `rackward invoke scan_plugins` process over a generated tree of 3,000 plug-in
-// bundles given as one extra folder, against one process that lists the same tree and reads every
+// Times a whole `rackward invoke scan_plugins` process over a generated tree of 3,000 plug-ins
+// of this platform's formats given as one extra folder, against one process that lists the same tree and reads every
 // metadata file once (this program, started with --read-tree). Both are timed warm (median of 5)
 // and cold (median of 3, the tree's files dropped from the page cache before each run). Prints
 // the figures; asserts nothing.
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   std::sscanf(first_raw.output.c_str(), "%zu %zu %zu", &folders, &files, &bytes);
   std::printf("tree: %zu folders, %zu files, %zu bytes of metadata\n", folders, files, bytes);
   std::printf("plug-ins found: %zu (expected %d; exit status %d)\n", plugins_in(first_scan),
-              rackward::bench::bench_bundle_count, first_scan.exit_status);
+              rackward::bench::bench_plugin_count, first_scan.exit_status);
 
   print("warm", compare(warm_runs, scan, raw, tree.root(), false), warm_runs, warm_goal);
   print("cold", compare(cold_runs, scan, raw, tree.root(), true), cold_runs, cold_goal);

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plugin_folders.hpp"
+
 namespace rackward::bench {
 namespace {
 
@@ -107,17 +109,31 @@ void read_folder_raw(const std::string& folder, TreeSize& size) {
   ::closedir(listing);
 }
 
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (auto& character : lower) character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  return lower;
+}
+
 }  // namespace
 
 void generate_plugin_tree(const fs::path& root) {
-  for (int index = 0; index < bench_bundle_count; ++index) {
+  const auto formats = native_plugin_folders().formats;
+  for (int index = 0; index < bench_plugin_count; ++index) {
     const auto& format = formats[static_cast<std::size_t>(index) % formats.size()];
     const auto vendor = vendors[static_cast<std::size_t>(index / 5) % vendors.size()];
     const auto name = "Plugin " + std::to_string(index);
-    const auto contents = root / format.folder / vendor / (name + std::string(format.extension)) / "Contents";
+    const auto plugin = root / lower_case(format.name) / vendor / (name + std::string(format.extension));
+    // A bare shared object (a VST plug-in on Linux) is one file; everything else is a bundle.
+    if (format.extension == ".so") {
+      fs::create_directories(plugin.parent_path());
+      write_file(plugin, std::string(4096, '\x7f'));
+      continue;
+    }
+    const auto contents = plugin / "Contents";
     fs::create_directories(contents / "MacOS");
     fs::create_directories(contents / "Resources");
-    const auto xml = info_plist(vendor, name, format.extension == ".component", index);
+    const auto xml = info_plist(vendor, name, format.name == "AU", index);
     write_file(contents / "Info.plist", index % 2 == 0 ? xml : to_binary_plist(xml));
     write_file(contents / "PkgInfo", "BNDL????");
     write_file(contents / "MacOS" / name, std::string(4096, '\x7f'));

@@ -1,6 +1,6 @@
-// The benchmark's plug-in tree: 3,000 bundles of five formats in vendor sub-folders, each with
-// the files a real bundle carries (Info.plist half XML and half binary, module information,
-// executable, code signature, resources), and the raw reading it is compared with.
+// The benchmark's plug-in tree: 3,000 plug-ins of this platform's formats in vendor sub-folders,
+// each bundle with the files a real one carries (Info.plist half XML and half binary, module
+// information, executable, resources), and the raw reading it is compared with.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 
 namespace rackward::bench {
 
-inline constexpr int bench_bundle_count = 3000;
+inline constexpr int bench_plugin_count = 3000;
 
 struct TreeSize {
   std::size_t folders = 0;
