@@ -1,4 +1,4 @@
-// run_window for Linux: loads the window module that lies beside the executable and hands it the
+// run_window for Linux: loads the window module that belongs to this executable and hands it the
 // options. Commands run from the terminal never get here, so they start without the toolkit.
 #include <dlfcn.h>
 
@@ -25,8 +25,12 @@ int run_window(const WindowOptions& options) {
               << std::endl;
     return 1;
   }
-  // Only the module of this installation is loaded, never one found through the library search path.
-  const auto module_path = (executable.parent_path() / window_module_name).string();
+  // Only the module of this build or installation is loaded, never one found through the library
+  // search path: beside the executable in a build folder, in the module folder once installed.
+  const auto folder = executable.parent_path();
+  const auto installed = (folder / RACKWARD_INSTALLED_WINDOW_MODULE_FOLDER / window_module_name).lexically_normal();
+  const auto module_path =
+      (std::filesystem::exists(folder / window_module_name, error) ? folder / window_module_name : installed).string();
   void* module = ::dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     std::cerr << "rackward: cannot open the window: cannot load " << module_path << ": " << ::dlerror() << std::endl;

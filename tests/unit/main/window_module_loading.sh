@@ -22,8 +22,8 @@ trap 'rm -rf "$work"' EXIT
 cp "$rackward" "$work/rackward"
 stderr=$(DISPLAY=:0 "$work/rackward" 2>&1 >/dev/null)
 status=$?
-expected="rackward: cannot open the window: cannot load $work/librackward-window.so: "
-if [ "$status" != 1 ] || [[ "$stderr" != "$expected"* ]]; then
+expected="rackward: cannot open the window: cannot load /*/rackward/librackward-window.so: *"
+if [ "$status" != 1 ] || [[ "$stderr" != $expected ]]; then
   fail "a missing window module is reported (status $status, stderr: $stderr)"
 fi
 
