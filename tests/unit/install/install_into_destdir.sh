@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary DESTDIR under the /usr/local prefix, checks the executable,
-# the desktop entry and the AppStream metainfo (both through their validators) and the icons, then
+# Installs the build into a temporary DESTDIR under the /usr/local prefix, checks the executable and
+# its window module, the desktop entry and the AppStream metainfo (both through their validators) and the icons, then
 # uninstalls and checks that no installed file is left.
 set -u
 build=$1
@@ -30,6 +30,12 @@ rm -f "$root.log"
 [ -x "$prefix/bin/rackward" ] || fail "the executable is in bin"
 [ "$("$prefix/bin/rackward" --version 2>&1)" = "0.1.3" ] || fail "the installed executable starts and tells its version"
 
+[ -f "$prefix/lib/rackward/librackward-window.so" ] || fail "the window module is in lib/rackward"
+# Without a display the window module itself says so, which shows that the executable found it.
+window_message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/rackward" 2>&1)
+[[ "$window_message" == "rackward: cannot open the window: no display is available."* ]] ||
+  fail "the installed executable loads its window module: $window_message"
+
 desktop="$prefix/share/applications/$id.desktop"
 if [ -f "$desktop" ]; then
   report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate accepts the desktop entry: $report"
@@ -58,7 +64,7 @@ for size in 16 22 24 32 48 64 128; do
 done
 
 installed=$(find "$root" -type f | wc -l)
-[ "$installed" = 10 ] || fail "ten files are installed, found $installed: $(find "$root" -type f)"
+[ "$installed" = 11 ] || fail "eleven files are installed, found $installed: $(find "$root" -type f)"
 
 if ! DESTDIR="$root" cmake -DMANIFEST="$build/install_manifest.txt" -P "$source/cmake/uninstall.cmake" >/dev/null 2>&1; then
   fail "the uninstall succeeds"
