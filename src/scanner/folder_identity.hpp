@@ -4,8 +4,6 @@
 
 #include <compare>
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 
 namespace rackward {
 
@@ -14,8 +12,5 @@ struct FolderIdentity {
   std::uint64_t inode = 0;
   auto operator<=>(const FolderIdentity&) const = default;
 };
-
-// Follows symbolic links; none when the folder cannot be queried.
-std::optional<FolderIdentity> folder_identity(const std::filesystem::path& folder);
 
 }  // namespace rackward

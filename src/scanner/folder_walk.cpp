@@ -1,27 +1,33 @@
 // The folder walk. Symbolic links are followed like real folders; a folder already on the chain
-// from the root is not entered again, nor is one that a link has already led to in this walk.
+// from the root is not entered again, nor, for a format, one that a link has already led that
+// format's walk to.
 #include "scanner/folder_walk.hpp"
 
 #include <algorithm>
-#include <system_error>
 
-#include "common/unicode_text.hpp"
+#include "scanner/folder_listing.hpp"
 #include "scanner/scan_paths.hpp"
 
 namespace rackward {
 namespace {
 
-// A folder's entries, read whole so that its handle is closed before the walk goes deeper: a
-// very deep tree must not run out of open files.
-std::vector<std::filesystem::directory_entry> list_folder(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::directory_entry> entries;
-  std::error_code error;
-  std::filesystem::directory_iterator iterator(folder, error);
-  if (error) return entries;
-  for (const std::filesystem::directory_iterator end; iterator != end; iterator.increment(error)) {
-    entries.push_back(*iterator);
-  }
-  return entries;
+char ascii_lower(char character) {
+  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
+}
+
+FormatSet format_bit(std::size_t index) {
+  return FormatSet{1} << index;
+}
+
+// The path of an entry as std::filesystem would join it: no second separator after a folder that
+// ends with one (the root folder "/").
+std::string joined_path(const std::string& folder, const std::string& name) {
+  std::string path;
+  path.reserve(folder.size() + 1 + name.size());
+  path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
 }
 
 }  // namespace
@@ -35,26 +41,42 @@ bool path_has_extension(std::string_view path, std::string_view extension) {
   // Comparing bytes is the same as comparing the lower-cased text here: the extensions are ASCII,
   // and no other character lower-cases to one of their letters.
   if (path.size() < extension.size()) return false;
-  return equals_ignoring_ascii_case(path.substr(path.size() - extension.size()), extension);
+  const auto ending = path.substr(path.size() - extension.size());
+  return std::equal(ending.begin(), ending.end(), extension.begin(),
+                    [](char left, char right) { return ascii_lower(left) == right; });
 }
 
-void scan_plugin_directory(const std::filesystem::path& folder, FolderWalk& walk, FolderReach reach) {
-  if (path_is_excluded(folder.native(), walk.excludes)) return;
-  const auto identity = folder_identity(folder);
-  if (!identity || std::find(walk.chain.begin(), walk.chain.end(), *identity) != walk.chain.end()) return;
-  if (reach == FolderReach::through_link && !walk.walked_through_links.insert(*identity).second) return;
-  walk.chain.push_back(*identity);
-  for (const auto& entry : list_folder(folder)) {
-    const auto& path = entry.path();
-    if (path_is_excluded(path.native(), walk.excludes)) continue;
-    if (path_has_extension(path.native(), walk.format.extension)) {
-      add_plugin_from_path(path, walk.format, walk.reading);
-      continue;
+void scan_plugin_directory(const std::string& folder, FolderWalk& walk, FormatSet looking_for, FolderReach reach) {
+  if (path_is_excluded(folder, walk.excludes)) return;
+  const auto listing = list_folder(folder);
+  if (!listing || std::find(walk.chain.begin(), walk.chain.end(), listing->identity) != walk.chain.end()) return;
+  if (reach == FolderReach::through_link) {
+    for (std::size_t index = 0; index < walk.formats.size(); ++index) {
+      if ((looking_for & format_bit(index)) == 0) continue;
+      if (!walk.formats[index].walked_through_links.insert(listing->identity).second) {
+        looking_for &= ~format_bit(index);
+      }
     }
-    std::error_code error;
-    if (!entry.is_directory(error) || is_bundle_not_entered(path.native(), walk.format)) continue;
-    const bool is_link = entry.is_symlink(error);
-    scan_plugin_directory(path, walk, is_link ? FolderReach::through_link : reach);
+    if (looking_for == 0) return;
+  }
+  walk.chain.push_back(listing->identity);
+  for (const auto& entry : listing->entries) {
+    const auto path = joined_path(folder, entry.name);
+    if (path_is_excluded(path, walk.excludes)) continue;
+    FormatSet entering = 0;
+    for (std::size_t index = 0; index < walk.formats.size(); ++index) {
+      if ((looking_for & format_bit(index)) == 0) continue;
+      auto& findings = walk.formats[index];
+      if (path_has_extension(path, findings.format.extension)) {
+        add_plugin_from_path(path, findings.format, findings.reading);
+      } else if (!is_bundle_not_entered(path, findings.format)) {
+        entering |= format_bit(index);
+      }
+    }
+    if (entering == 0) continue;
+    const auto kind = entry_kind(entry, path);
+    if (kind == EntryKind::other) continue;
+    scan_plugin_directory(path, walk, entering, kind == EntryKind::link_to_folder ? FolderReach::through_link : reach);
   }
   walk.chain.pop_back();
 }

@@ -1,19 +1,111 @@
-// The scan command's body.
+// The scan command's body. Roots that name the same folder share one walk of it; the findings are
+// handed out root by root afterwards, so the records come in root order as if each root had been
+// walked on its own.
 #include "scanner/scan_plugins.hpp"
+
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "scanner/folder_walk.hpp"
 #include "scanner/scan_roots.hpp"
 
 namespace rackward {
+namespace {
+
+// One walk: a folder and the formats looked for in it.
+struct SharedWalk {
+  std::string folder;
+  std::vector<const PluginFormat*> formats;
+};
+
+// Where a root's findings come from: a walk and a format of it.
+struct RootSource {
+  std::size_t walk = 0;
+  std::size_t format = 0;
+};
+
+struct WalkPlan {
+  std::vector<SharedWalk> walks;
+  std::vector<RootSource> sources;  // one per root, in root order
+};
+
+// Formats are told apart by everything the walk uses, not by name alone: a list may hold two
+// formats of one name with different endings.
+bool is_same_format(const PluginFormat& left, const PluginFormat& right) {
+  return left.name == right.name && left.extension == right.extension &&
+         left.folders_not_entered == right.folders_not_entered;
+}
+
+WalkPlan plan_walks(const std::vector<ScanRoot>& roots) {
+  WalkPlan plan;
+  std::unordered_map<std::string, std::vector<std::size_t>> walks_of_folder;
+  for (const auto& root : roots) {
+    auto& walks = walks_of_folder[root.folder];
+    RootSource source{plan.walks.size(), 0};
+    bool placed = false;
+    for (const auto index : walks) {
+      auto& formats = plan.walks[index].formats;
+      for (std::size_t format = 0; format < formats.size() && !placed; ++format) {
+        if (is_same_format(*formats[format], root.format)) {
+          source = {index, format};
+          placed = true;
+        }
+      }
+      if (!placed && formats.size() < most_formats_per_walk) {
+        source = {index, formats.size()};
+        formats.push_back(&root.format);
+        placed = true;
+      }
+      if (placed) break;
+    }
+    if (!placed) {
+      walks.push_back(plan.walks.size());
+      plan.walks.push_back({root.folder, {&root.format}});
+    }
+    plan.sources.push_back(source);
+  }
+  return plan;
+}
+
+}  // namespace
 
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueCache& catalogue, std::string_view search_page) {
   const auto plan = resolve_scan_roots(options, plugin_folders);
+  const auto walks = plan_walks(plan.roots);
+
+  // findings[walk][format], filled by the walks and then handed to the roots.
+  std::vector<std::vector<std::vector<Plugin>>> findings(walks.walks.size());
+  for (std::size_t index = 0; index < walks.walks.size(); ++index) {
+    const auto& shared = walks.walks[index];
+    findings[index].resize(shared.formats.size());
+    std::vector<FormatFindings> formats;
+    formats.reserve(shared.formats.size());
+    for (std::size_t format = 0; format < shared.formats.size(); ++format) {
+      formats.push_back(
+          {*shared.formats[format], PluginReading{catalogue, std::string(search_page), findings[index][format]}});
+    }
+    FolderWalk walk{formats, plan.excludes};
+    const FormatSet every_format =
+        formats.size() == most_formats_per_walk ? ~FormatSet{0} : (FormatSet{1} << formats.size()) - 1;
+    scan_plugin_directory(shared.folder, walk, every_format);
+  }
+
+  // A root's findings move out at their last use; a root that repeats another gets a copy.
+  std::vector<std::vector<std::size_t>> uses_left(walks.walks.size());
+  for (std::size_t index = 0; index < walks.walks.size(); ++index) {
+    uses_left[index].assign(walks.walks[index].formats.size(), 0);
+  }
+  for (const auto& source : walks.sources) ++uses_left[source.walk][source.format];
   std::vector<Plugin> results;
-  PluginReading reading{catalogue, std::string(search_page), results};
-  for (const auto& root : plan.roots) {
-    FolderWalk walk{root.format, plan.excludes, reading};
-    scan_plugin_directory(root.folder, walk);
+  for (const auto& source : walks.sources) {
+    auto& found = findings[source.walk][source.format];
+    if (--uses_left[source.walk][source.format] == 0) {
+      results.insert(results.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    } else {
+      results.insert(results.end(), found.begin(), found.end());
+    }
   }
   return results;
 }
