@@ -36,10 +36,11 @@ package: release
 test-ui: bootstrap
 	@cd ui && npx vitest run
 
+# Every test but the end-to-end ones, which need a virtual display and run one window at a time.
 test-unit: build
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE e2e
 
-test: build test-ui test-unit
+test: build test-ui test-unit test-e2e
 
 # Only the end-to-end tests of the real window (a virtual display and WebKitWebDriver).
 test-e2e: build

@@ -4,7 +4,15 @@
 //
 //   RACKWARD_BINARY=build/release/rackward RACKWARD_BUILD_DIR=build/release node bench/ui/search_typing.mjs
 import { rmSync } from "node:fs";
-import { buildPaths, openApp, startDisplay, startDriver, temporaryFolder, waitUntil } from "../../tests/e2e/harness.mjs";
+import {
+  appVersion,
+  buildPaths,
+  openApp,
+  startDisplay,
+  startDriver,
+  temporaryFolder,
+  waitUntil,
+} from "../../tests/e2e/harness.mjs";
 
 const pluginCount = 3000;
 const vendorCount = 400;
@@ -75,7 +83,7 @@ const dataDir = temporaryFolder("rackward-bench-");
 let app;
 try {
   app = await openApp(driver, { binary, dataDir });
-  await app.waitForText("Version 0.1.3");
+  await app.waitForText(`Version ${appVersion}`);
   const history = largeHistory();
   await app.execute(
     `localStorage.setItem("rackward-scan-history", arguments[0]);

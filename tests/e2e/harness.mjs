@@ -3,7 +3,7 @@
 // end-to-end tests share (find by text, wait until, scripts, keys, screenshots).
 import { spawn } from "node:child_process";
 import { once } from "node:events";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -11,6 +11,9 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
+
+/** The application's version, from its one source: the interface's package.json. */
+export const appVersion = JSON.parse(readFileSync(join(here, "..", "..", "ui", "package.json"), "utf8")).version;
 
 /** The rackward executable and the build folder, as the test runner names them. */
 export function buildPaths() {

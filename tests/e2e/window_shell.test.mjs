@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
+  appVersion,
   buildPaths,
   keys,
   openApp,
@@ -39,7 +40,7 @@ describe("the Rackward window", () => {
     driver = await startDriver({ display: display.display, environment: desktop.environment });
     dataDir = temporaryFolder("rackward-e2e-data-");
     app = await openApp(driver, { binary, dataDir });
-    await app.waitForText("Version 0.1.3");
+    await app.waitForText(`Version ${appVersion}`);
   });
 
   after(async () => {
@@ -106,7 +107,7 @@ describe("the Rackward window", () => {
   });
 
   test("the shell services answer with the version and the site address", async () => {
-    assert.deepEqual(await app.settle("window.rackwardHost.appVersion()"), { value: "0.1.3" });
+    assert.deepEqual(await app.settle("window.rackwardHost.appVersion()"), { value: appVersion });
     const site = await app.settle("window.rackwardHost.siteUrl()");
     assert.match(site.value, /^https?:\/\//);
   });
@@ -170,7 +171,7 @@ describe("the Rackward window", () => {
     // moment, then check that the page is still the app's.
     await sleep(1000);
     assert.equal(await app.url(), "rackward://app/index.html");
-    assert.ok(await app.findAllByText("Version 0.1.3"));
+    assert.ok(await app.findAllByText(`Version ${appVersion}`));
     assert.ok(!openedLinks(desktop).includes(target));
   });
 
@@ -220,7 +221,7 @@ describe("the Rackward window", () => {
 
     const reopened = await openApp(driver, { binary, dataDir });
     try {
-      await reopened.waitForText("Version 0.1.3");
+      await reopened.waitForText(`Version ${appVersion}`);
       assert.equal(await reopened.execute('return localStorage.getItem("rackward-e2e-marker")'), marker);
     } finally {
       await reopened.end();
@@ -229,7 +230,7 @@ describe("the Rackward window", () => {
     const otherDataDir = temporaryFolder("rackward-e2e-other-");
     const elsewhere = await openApp(driver, { binary, dataDir: otherDataDir });
     try {
-      await elsewhere.waitForText("Version 0.1.3");
+      await elsewhere.waitForText(`Version ${appVersion}`);
       assert.equal(await elsewhere.execute('return localStorage.getItem("rackward-e2e-marker")'), null);
     } finally {
       await elsewhere.end();

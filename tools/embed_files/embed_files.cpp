@@ -8,15 +8,35 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+// A missing or unreadable input fails the build: embedding it as empty would ship, say, an empty
+// vendor catalogue without a word.
 std::string read_whole_file(const std::filesystem::path& path) {
+  if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("cannot read " + path.string());
   std::ifstream stream(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  if (!stream && !stream.eof()) throw std::runtime_error("cannot read " + path.string());
+  return bytes;
+}
+
+// The output as it stands, or none when there is none yet.
+std::optional<std::string> existing_output(const std::filesystem::path& path) {
+  if (!std::filesystem::exists(path)) return std::nullopt;
+  return read_whole_file(path);
+}
+
+void write_output(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+  stream << text;
+  stream.close();
+  if (!stream) throw std::runtime_error("cannot write " + path.string());
 }
 
 // The gzip header carries no time stamp or name, so the same input always gives the same bytes.
@@ -69,6 +89,7 @@ std::string escape_path(const std::string& path) {
 }
 
 int write_folder(const std::filesystem::path& root, const QualifiedName& name, std::ostream& out) {
+  if (!std::filesystem::is_directory(root)) throw std::runtime_error("no folder " + root.string());
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
@@ -122,9 +143,8 @@ int main(int argc, char** argv) {
       write_text(source, name, text);
     }
     const auto generated = text.str();
-    if (read_whole_file(output) != generated) {
-      std::ofstream(output, std::ios::binary) << generated;
-    }
+    // An unchanged output keeps its time stamp, so nothing that includes it is rebuilt.
+    if (existing_output(output) != generated) write_output(output, generated);
   } catch (const std::exception& error) {
     std::cerr << "embed_files: " << error.what() << '\n';
     return 1;

@@ -1,5 +1,7 @@
-// Addresses of the outside services that the interface links to. They are settings of the build:
-// change them here, nowhere else.
+// Addresses of the outside services that the interface links to, as settings of the build. The
+// maker's site address that the window's shell names (the build setting RACKWARD_SITE_URL) wins over
+// makerSiteUrl; the backend builds its own search links from RACKWARD_SEARCH_URL, which should name
+// the same engine as webSearchUrl.
 
 export const settings = Object.freeze({
   /** Search page of the general web search engine; the query goes in `q`. */
