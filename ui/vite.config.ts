@@ -14,5 +14,7 @@ export default defineConfig({
     environment: "node",
     // The backend client needs a WebSocket class, which Node 20 offers only behind this flag.
     execArgv: ["--experimental-websocket"],
+    // The stylesheet's own text, for the test of its colour contrasts.
+    css: { include: [/styles\.css/] },
   },
 });

@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
 import {
+  appVersion,
   buildPaths,
   keys,
   openApp,
@@ -185,7 +186,7 @@ class Window {
   }
 
   sectionXpath(vendor) {
-    return `//section[contains(@class, "vendor-section")][.//h3[normalize-space(.)=${xpathText(vendor)}]]`;
+    return `//section[contains(@class, "vendor-section")][.//h3//*[contains(@class, "vendor-section__name")][normalize-space(.)=${xpathText(vendor)}]]`;
   }
 
   cardXpath(name) {
@@ -212,6 +213,20 @@ class Window {
       await this.press("Maybe later");
       await waitUntil(async () => !(await this.sees("Your plugin library is ready.")), { message: "screen to close" });
     }
+  }
+
+  /** The control that has keyboard focus, as the user reads it: its name and the card or group it is in. */
+  focused() {
+    return this.app.execute(`const element = document.activeElement;
+      const card = element.closest(".plugin-card");
+      const section = element.closest(".vendor-section");
+      return {
+        name: element.matches(".vendor-section__toggle")
+          ? section.querySelector(".vendor-section__name").textContent
+          : element.getAttribute("aria-label") || element.textContent.trim(),
+        card: card ? card.querySelector(".plugin-card__name").textContent : null,
+        group: section ? section.querySelector(".vendor-section__name").textContent : null,
+      };`);
   }
 
   statusLine() {
@@ -267,7 +282,7 @@ describe("the library window", () => {
     const app = await openApp(driver, { binary, dataDir });
     sessions.push(app);
     const window = new Window(app);
-    await window.seeText("Version 0.1.3");
+    await window.seeText(`Version ${appVersion}`);
     return { window, app, dataDir };
   }
 
@@ -360,6 +375,11 @@ describe("the library window", () => {
     await window.type("Vendor name", "Quiet Audio", { replace: true });
     await window.press("Save vendor");
     await window.waitForStatus("Vendor name updated.");
+    assert.deepEqual(
+      await window.focused(),
+      { name: "Quiet Audio", card: null, group: "Quiet Audio" },
+      "focus moves to the group the plug-in went to, not to the page",
+    );
     assert.deepEqual(await window.groups(), [
       { name: "FabFilter", count: "1 plugin" },
       { name: "Quiet Audio", count: "1 plugin" },
@@ -376,6 +396,7 @@ describe("the library window", () => {
     await window.press("Edit vendor", window.cardXpath("Pro-Q 3"));
     await window.press("Reset");
     await window.waitForStatus("Vendor name reset.");
+    assert.deepEqual(await window.focused(), { name: "FabFilter", card: null, group: "FabFilter" });
     assert.deepEqual((await window.groups()).map((group) => group.name), ["FabFilter", "Soundtoys", "Valhalla DSP"]);
     await window.toggleGroup("FabFilter");
     const names = (await window.cardsOf("FabFilter"))?.map((card) => [card.name, card.edited]);
@@ -397,6 +418,8 @@ describe("the library window", () => {
     await window.press("Save Info");
     await window.waitForStatus("Reinstall info saved locally.");
     assert.equal(await window.summaryOf("FabFilter"), null, "no summary while collapsed");
+    assert.equal((await window.find(`${window.sectionXpath("FabFilter")}//button[@aria-label="Edit vendor note"]`)).length, 1);
+    assert.equal((await window.find(`${window.sectionXpath("Soundtoys")}//button[@aria-label="Add vendor note"]`)).length, 1);
     await window.toggleGroup("FabFilter");
     assert.equal(
       await window.summaryOf("FabFilter"),
@@ -414,6 +437,11 @@ describe("the library window", () => {
     await window.seeText("2 detected files");
     await window.press("Move to Trash");
     await window.waitForStatus('Moved "Pro-Q 3" to Trash.');
+    assert.deepEqual(
+      await window.focused(),
+      { name: "Edit vendor", card: "Pro-C 2", group: "FabFilter" },
+      "focus moves to the neighbouring card, not to the page",
+    );
     assert.equal(await window.countsLine(), "3 plugins · 3 vendors · 0 missing");
     assert.deepEqual((await window.cardsOf("FabFilter"))?.map((card) => card.name), ["Pro-C 2"]);
     assert.equal(existsSync(join(tree, "VST3", "FabFilter", "Pro-Q 3.vst3")), false);
@@ -434,6 +462,7 @@ describe("the library window", () => {
     await window.seeText("No plugin scan yet");
     assert.deepEqual(await window.historyEntries(), { disabled: true, options: ["No scans yet"], selected: 0 });
     assert.equal(await window.countsLine(), "0 plugins · 0 vendors · 0 missing");
+    assert.deepEqual(await window.focused(), { name: "Scan Plugins", card: null, group: null });
   });
 
   test("a restart keeps the history, the active scan and the notes", async () => {

@@ -11,6 +11,7 @@ import { MachineCard } from "./MachineCard";
 import { Onboarding } from "./Onboarding";
 import { Toolbar } from "./Toolbar";
 import { TopBar } from "./TopBar";
+import { useFocusRequest } from "./use_focus_request";
 
 export function App({ supportEmail }: { supportEmail: string }) {
   return (
@@ -31,6 +32,7 @@ function Window({ supportEmail }: { supportEmail: string }) {
   const firstRun = historyEmpty && !scanning;
   // While a dialog is open, the page below it takes neither the focus nor the pointer.
   const pageInert = useAnyDialogOpen();
+  useFocusRequest();
 
   return (
     <div className="app">
@@ -42,11 +44,10 @@ function Window({ supportEmail }: { supportEmail: string }) {
           {showBackupPrompt && <BackupPrompt />}
           <MachineCard />
           <Toolbar view={view} />
-          {status && (
-            <p className="status-line" role="status">
-              {status}
-            </p>
-          )}
+          {/* Present from the start, so that a screen reader announces its first text too. */}
+          <p className={`status-line${status ? "" : " status-line--empty"}`} role="status">
+            {status}
+          </p>
           {firstRun && <EmptyLibraryCard />}
           <LibraryList view={view} />
         </main>

@@ -37,6 +37,7 @@ export function MachineCard() {
           <div className="machine-card__history-row">
             <select
               id="scan-history-select"
+              data-focus-target="scan-history"
               disabled={history.length === 0}
               value={history.length === 0 ? "" : activeScanId}
               onChange={(event) => chooseScan(event.target.value)}

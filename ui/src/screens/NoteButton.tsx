@@ -1,12 +1,13 @@
-// The "✎" button that opens the reinstall-note dialog of a vendor or a plug-in; it is marked
-// when a note is saved.
+// The "✎" button that opens the reinstall-note dialog of a vendor or a plug-in. It is marked when
+// a note is saved, and its name says so too, for those who cannot see the mark.
 interface NoteButtonProps {
-  label: string;
+  subject: "vendor" | "plugin";
   hasNote: boolean;
   onClick: () => void;
 }
 
-export function NoteButton({ label, hasNote, onClick }: NoteButtonProps) {
+export function NoteButton({ subject, hasNote, onClick }: NoteButtonProps) {
+  const label = `${hasNote ? "Edit" : "Add"} ${subject} note`;
   return (
     <button
       type="button"

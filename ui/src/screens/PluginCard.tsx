@@ -2,7 +2,7 @@
 import { Check, Trash2 } from "lucide-react";
 import { memo } from "react";
 import type { LibraryPlugin } from "../library";
-import { displayVendor, noteSummary } from "../library";
+import { displayVendor, noteSummary, pluginKey } from "../library";
 import { useApp } from "../store/store_context";
 import { EntityIcon } from "./EntityIcon";
 import { NoteButton } from "./NoteButton";
@@ -40,6 +40,7 @@ export const PluginCard = memo(function PluginCard({ plugin, noteKey, note, inst
         <button
           type="button"
           className="button button--small button--secondary"
+          data-focus-plugin={pluginKey(plugin)}
           onClick={() => openVendorEdit(plugin)}
         >
           Edit vendor
@@ -70,7 +71,7 @@ export const PluginCard = memo(function PluginCard({ plugin, noteKey, note, inst
             <Trash2 size={16} aria-hidden="true" />
           </button>
           <NoteButton
-            label="Add plugin note"
+            subject="plugin"
             hasNote={hasNote}
             onClick={() => openNotes("plugin", noteKey, plugin.name)}
           />

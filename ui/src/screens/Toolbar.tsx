@@ -14,6 +14,7 @@ export function Toolbar({ view }: { view: LibraryView }) {
         <Search className="search-field__icon" size={16} aria-hidden="true" />
         <input
           type="search"
+          data-focus-target="search"
           value={searchText}
           placeholder="Search plugins, vendors, websites..."
           aria-label="Search plugins, vendors, websites..."

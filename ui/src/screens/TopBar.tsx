@@ -29,6 +29,7 @@ export function TopBar() {
         <button
           type="button"
           className="button button--primary"
+          data-focus-target="scan-button"
           disabled={scanning}
           onClick={openScanSettings}
         >

@@ -48,20 +48,23 @@ export const VendorSection = memo(function VendorSection({
   return (
     <section className={`vendor-section${expanded ? " is-expanded" : ""}`}>
       <div className="vendor-section__header">
-        <button
-          type="button"
-          className="vendor-section__toggle"
-          aria-expanded={expanded}
-          onClick={() => onToggle(group.name)}
-        >
-          <EntityIcon domain={group.domain} label={group.name} size={28} />
-          <span className="vendor-section__title">
-            <h3 className="vendor-section__name">{group.name}</h3>
-            <span className="vendor-section__count">{`${count}${count === 1 ? " plugin" : " plugins"}`}</span>
-          </span>
-        </button>
+        <h3 className="vendor-section__heading">
+          <button
+            type="button"
+            className="vendor-section__toggle"
+            aria-expanded={expanded}
+            data-focus-vendor={group.name.toLowerCase()}
+            onClick={() => onToggle(group.name)}
+          >
+            <EntityIcon domain={group.domain} label={group.name} size={28} />
+            <span className="vendor-section__title">
+              <span className="vendor-section__name">{group.name}</span>
+              <span className="vendor-section__count">{`${count}${count === 1 ? " plugin" : " plugins"}`}</span>
+            </span>
+          </button>
+        </h3>
         <NoteButton
-          label="Add vendor note"
+          subject="vendor"
           hasNote={hasNote}
           onClick={() => onOpenNotes("vendor", noteKey, group.name)}
         />

@@ -41,6 +41,7 @@ export interface AppActions {
   cancelVendorEdit(): void;
   saveVendor(): void;
   resetVendor(): void;
+  clearFocusRequest(): void;
 
   /** Restores the stored session and follows every change of it, for the life of the page. */
   watchAccount(): Promise<void>;

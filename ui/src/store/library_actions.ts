@@ -11,6 +11,7 @@ import {
 } from "../library";
 import type { ActionContext, AppActions } from "./actions";
 import { isoNow, reportWrite } from "./actions";
+import { focusAfterRemoval, focusOnVendorOf } from "./focus_request";
 import { activeScanOf } from "./state";
 
 type LibraryActions = Pick<
@@ -29,6 +30,7 @@ type LibraryActions = Pick<
   | "cancelVendorEdit"
   | "saveVendor"
   | "resetVendor"
+  | "clearFocusRequest"
 >;
 
 function firstNonEmpty(...texts: string[]): string {
@@ -63,12 +65,15 @@ export function libraryActions(context: ActionContext): LibraryActions {
     const scan = activeScanOf(state);
     if (!edit || !scan) return;
     const typedVendor = state.vendorEditText.trim() || unknownVendor;
+    let changed: LibraryPlugin | undefined;
     const changedScan = normalizeScan({
       ...scan,
       updatedAt: isoNow(context),
-      plugins: scan.plugins.map((plugin) =>
-        pluginKey(plugin) === edit.pluginId ? changedPlugin(plugin, change, typedVendor) : plugin,
-      ),
+      plugins: scan.plugins.map((plugin) => {
+        if (pluginKey(plugin) !== edit.pluginId) return plugin;
+        changed = changedPlugin(plugin, change, typedVendor);
+        return changed;
+      }),
     });
     const history = state.history.map((entry) => (entry.id === scan.id ? changedScan : entry));
     const write = storeHistory(env.storage, history, state.activeScanId);
@@ -78,6 +83,7 @@ export function libraryActions(context: ActionContext): LibraryActions {
       vendorEdit: null,
       vendorEditText: "",
       status: change === "save" ? "Vendor name updated." : "Vendor name reset.",
+      focusRequest: changed ? focusOnVendorOf(changed) : { target: "library" },
     });
     reportWrite(context, write);
     if (get().session) {
@@ -161,6 +167,7 @@ export function libraryActions(context: ActionContext): LibraryActions {
       const state = get();
       const scan = activeScanOf(state);
       if (scan) {
+        const focusRequest = focusAfterRemoval(scan.plugins, state.searchText, plugin);
         const trimmedScan = { ...scan, plugins: scan.plugins.filter((entry) => entry.name !== plugin.name) };
         const history = state.history.map((entry) => (entry.id === scan.id ? trimmedScan : entry));
         const write = storeHistory(env.storage, history, state.activeScanId);
@@ -169,6 +176,7 @@ export function libraryActions(context: ActionContext): LibraryActions {
           status: `Moved "${plugin.name}" to Trash.`,
           pluginAwaitingTrash: null,
           trashBusy: false,
+          focusRequest,
         });
         reportWrite(context, write);
         return;
@@ -193,5 +201,6 @@ export function libraryActions(context: ActionContext): LibraryActions {
     cancelVendorEdit: () => set({ vendorEdit: null, vendorEditText: "" }),
     saveVendor: () => changeVendor("save"),
     resetVendor: () => changeVendor("reset"),
+    clearFocusRequest: () => set({ focusRequest: null }),
   };
 }

@@ -81,6 +81,7 @@ export function scanActions(context: ActionContext): ScanActions {
     startProgress();
     const firstScan =
       get().history.length === 0 && !isFlagSet(env.storage, storageKeys.firstScanEducationDismissed);
+    let scanned = false;
     try {
       await env.afterTwoFrames();
       const found = await scanWithFallback(settings);
@@ -107,6 +108,7 @@ export function scanActions(context: ActionContext): ScanActions {
         });
       }
       set({ expandedGroups: {}, status: `Scan complete. ${scan.plugins.length} plugins found.` });
+      scanned = true;
       reportWrite(context, change.write);
       if (firstScan) {
         env.setTimeout(() => set({ firstScanScreenOpen: true }), firstScanScreenDelayMilliseconds);
@@ -116,7 +118,8 @@ export function scanActions(context: ActionContext): ScanActions {
       set({ status: "Scan failed. Check Terminal for errors." });
     } finally {
       stopProgress();
-      set({ scanning: false });
+      // The scan button was disabled while the scan ran, which took focus off the page.
+      set({ scanning: false, focusRequest: { target: scanned ? "library" : "scan-button" } });
     }
   }
 
@@ -175,7 +178,7 @@ export function scanActions(context: ActionContext): ScanActions {
       const change = removeScan(env.storage, get().history, doomed.id);
       set({ history: change.history, activeScanId: change.activeScanId });
       if (get().session) context.cloud.startScanDeletion(doomed.id);
-      set({ scanNotice: "Deleted selected scan from history." });
+      set({ scanNotice: "Deleted selected scan from history.", focusRequest: { target: "scan-history" } });
       reportWrite(context, change.write);
     },
   };

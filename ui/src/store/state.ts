@@ -10,6 +10,7 @@ import type {
   WizardState,
 } from "../library";
 import { noPlan, normalizeScanSettings } from "../library";
+import type { FocusRequest } from "./focus_request";
 
 export interface UpdateNotice {
   version: string;
@@ -105,6 +106,8 @@ export interface AppState {
   wizardPlan: PlanState;
   /** Note keys whose password the saved-info card shows, for as long as the window is open. */
   shownPasswords: Record<string, boolean>;
+  /** Where focus goes once the screens have drawn the change that asked for it. */
+  focusRequest: FocusRequest | null;
 }
 
 export function initialState(siteUrl: string): AppState {
@@ -142,6 +145,7 @@ export function initialState(siteUrl: string): AppState {
     wizard: null,
     wizardPlan: noPlan,
     shownPasswords: {},
+    focusRequest: null,
   };
 }
 
