@@ -229,6 +229,22 @@ class Window {
       };`);
   }
 
+  /** Waits for the keyboard focus to land on the expected control; it moves once dialogs have closed. */
+  async expectFocus(expected, message = "the focus") {
+    let last;
+    try {
+      await waitUntil(
+        async () => {
+          last = await this.focused();
+          return JSON.stringify(last) === JSON.stringify(expected);
+        },
+        { message, timeout: 5000 },
+      );
+    } catch {
+      assert.deepEqual(last, expected, message);
+    }
+  }
+
   statusLine() {
     return this.app.execute('const line = document.querySelector(".status-line"); return line ? line.textContent : ""');
   }
@@ -375,8 +391,7 @@ describe("the library window", () => {
     await window.type("Vendor name", "Quiet Audio", { replace: true });
     await window.press("Save vendor");
     await window.waitForStatus("Vendor name updated.");
-    assert.deepEqual(
-      await window.focused(),
+    await window.expectFocus(
       { name: "Quiet Audio", card: null, group: "Quiet Audio" },
       "focus moves to the group the plug-in went to, not to the page",
     );
@@ -396,7 +411,7 @@ describe("the library window", () => {
     await window.press("Edit vendor", window.cardXpath("Pro-Q 3"));
     await window.press("Reset");
     await window.waitForStatus("Vendor name reset.");
-    assert.deepEqual(await window.focused(), { name: "FabFilter", card: null, group: "FabFilter" });
+    await window.expectFocus({ name: "FabFilter", card: null, group: "FabFilter" });
     assert.deepEqual((await window.groups()).map((group) => group.name), ["FabFilter", "Soundtoys", "Valhalla DSP"]);
     await window.toggleGroup("FabFilter");
     const names = (await window.cardsOf("FabFilter"))?.map((card) => [card.name, card.edited]);
@@ -437,8 +452,7 @@ describe("the library window", () => {
     await window.seeText("2 detected files");
     await window.press("Move to Trash");
     await window.waitForStatus('Moved "Pro-Q 3" to Trash.');
-    assert.deepEqual(
-      await window.focused(),
+    await window.expectFocus(
       { name: "Edit vendor", card: "Pro-C 2", group: "FabFilter" },
       "focus moves to the neighbouring card, not to the page",
     );
@@ -462,7 +476,7 @@ describe("the library window", () => {
     await window.seeText("No plugin scan yet");
     assert.deepEqual(await window.historyEntries(), { disabled: true, options: ["No scans yet"], selected: 0 });
     assert.equal(await window.countsLine(), "0 plugins · 0 vendors · 0 missing");
-    assert.deepEqual(await window.focused(), { name: "Scan Plugins", card: null, group: null });
+    await window.expectFocus({ name: "Scan Plugins", card: null, group: null });
   });
 
   test("a restart keeps the history, the active scan and the notes", async () => {
