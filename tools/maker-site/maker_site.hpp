@@ -14,11 +14,11 @@
 namespace rackward::maker_site {
 
 struct MakerSiteSettings {
-  std::string access_key;  // what the rebuild assistant expects in x-rackward-key
-  std::string catalogue;   // the text served as /vendor_aliases.json
-  std::string manifest;    // the text served as /vendor_aliases_manifest.json
+  std::string access_key;                      // what the rebuild assistant expects in x-rackward-key
+  std::string catalogue;                       // the text served as /vendor_aliases.json
+  std::string manifest;                        // the text served as /vendor_aliases_manifest.json
   std::string app_version = RACKWARD_VERSION;  // the application's own, so no update is offered
-  bool log_requests = false;  // one line per request on standard error, never a header's value
+  bool log_requests = false;                   // one line per request on standard error, never a header's value
 };
 
 // An answer that replaces whatever the site would say for one path, whatever the method. Status 0
