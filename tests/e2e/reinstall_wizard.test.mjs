@@ -229,6 +229,12 @@ class Window {
   focusedText() {
     return this.app.execute("return document.activeElement ? document.activeElement.textContent : null");
   }
+
+  /** The focus moves after the dialog's removal is painted, so it is awaited, not read at once. */
+  async expectFocusOn(text, message) {
+    await waitUntil(async () => (await this.focusedText()) === text, { timeout: 5000, message }).catch(() => {});
+    assert.equal(await this.focusedText(), text, message);
+  }
 }
 
 describe("the Reinstall Wizard", () => {
@@ -338,7 +344,7 @@ describe("the Reinstall Wizard", () => {
     await app.pressChord(keys.escape);
     await waitUntil(async () => !(await window.sees("Choose scan settings")), { message: "the settings to close" });
     assert.equal(await window.wizardOpen(), true);
-    assert.equal(await window.focusedText(), "Verify with Re-scan");
+    await window.expectFocusOn("Verify with Re-scan", "the focus goes back to the wizard's button");
     // And with the mouse: the settings' Cancel leaves the wizard open as well.
     await window.press("Verify with Re-scan", window.wizardCardXpath("Pro-Q 3"));
     await window.press("Cancel", `//div[@role="dialog"][.//h2[normalize-space(.)="Choose scan settings"]]`);
@@ -347,7 +353,7 @@ describe("the Reinstall Wizard", () => {
 
     await window.press("Close");
     await waitUntil(async () => !(await window.wizardOpen()), { message: "the wizard to close" });
-    assert.equal(await window.focusedText(), "Reinstall All", "the focus goes back to the opener");
+    await window.expectFocusOn("Reinstall All", "the focus goes back to the opener");
 
     await window.press("Reinstall", window.libraryCardXpath("Pro-Q 3"));
     await window.waitForStatus("Using saved rebuild plan for Pro-Q 3.");
