@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "common/json_depth.hpp"
 #include "main/command_table.hpp"
 
 namespace rackward {
@@ -27,6 +28,10 @@ DispatchResult dispatch(CommandContext& context, std::string_view command, const
 
 DispatchResult dispatch_text(CommandContext& context, std::string_view command, std::string_view arguments_json) {
   if (arguments_json.empty()) return dispatch(context, command, nullptr);
+  if (json_nests_deeper_than(arguments_json)) {
+    return DispatchResult::rejected_with("invalid arguments for command `" + std::string(command) +
+                                         "`: " + json_depth_fault());
+  }
   const auto arguments = nlohmann::json::parse(arguments_json, nullptr, false);
   if (arguments.is_discarded()) {
     return DispatchResult::rejected_with("invalid arguments for command `" + std::string(command) +

@@ -12,8 +12,8 @@ namespace rackward {
 // arguments is null when the caller sent no argument object at all.
 DispatchResult dispatch(CommandContext& context, std::string_view command, const nlohmann::json* arguments);
 
-// The same call with the arguments as JSON text, as the bridge receives them; text that is not
-// JSON rejects the call.
+// The same call with the arguments as JSON text, as the command line receives them; text that is
+// not JSON, or nests deeper than the JSON depth limit, rejects the call.
 DispatchResult dispatch_text(CommandContext& context, std::string_view command, std::string_view arguments_json);
 
 }  // namespace rackward

@@ -51,10 +51,10 @@ int run_window(rackward::CommandContext& context, const rackward::CommandLine& l
   options.serve_asset = [](const std::string& path) {
     return rackward::serve_asset(rackward::embedded_assets(), path);
   };
-  options.invoke = [&context](const std::string& command, const std::string& arguments_json) {
+  options.invoke = [&context](const std::string& command, const nlohmann::json* arguments) {
     // The window's view of a call is one settled promise: a rejection before the command runs
     // reaches the page as an error string just like a command's own failure.
-    const auto result = rackward::dispatch_text(context, command, arguments_json);
+    const auto result = rackward::dispatch(context, command, arguments);
     if (result.status == rackward::DispatchResult::Status::resolved) {
       return rackward::BridgeReply{rackward::BridgeReply::Kind::result, result.value.dump()};
     }

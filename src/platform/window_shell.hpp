@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +32,8 @@ struct WindowOptions {
   std::string cloud_key;  // the cloud project's publishable key, told to the page
   std::function<std::optional<AssetResponse>(const std::string& path)> serve_asset;
   // Called on the shell's command thread, one call at a time in the order the page made them;
-  // arguments_json is empty when the page sent no argument object.
-  std::function<BridgeReply(const std::string& command, const std::string& arguments_json)> invoke;
+  // arguments is null when the page sent no argument object.
+  std::function<BridgeReply(const std::string& command, const nlohmann::json* arguments)> invoke;
   // Whether the page may hand this link to the default application.
   std::function<bool(std::string_view url)> may_open_link;
 };

@@ -2,6 +2,7 @@
 #include "rebuild/rebuild_assistant.hpp"
 
 #include "common/http_client.hpp"
+#include "common/json_depth.hpp"
 #include "common/json_fault.hpp"
 #include "common/unicode_text.hpp"
 #include "plugin_names/plugin_search_link.hpp"
@@ -45,6 +46,9 @@ Outcome<Plan> get_rebuild_instructions(const RebuildRequest& request, const Rebu
     return Outcome<Plan>::failure("Rebuild Assistant returned status " + http_status_text(status) + ": " + text);
   }
 
+  if (json_nests_deeper_than(text)) {
+    return Outcome<Plan>::failure("Rebuild Assistant returned invalid JSON: " + json_depth_fault());
+  }
   Plan plan;
   try {
     plan = Plan::parse(text);

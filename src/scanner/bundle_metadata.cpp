@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/file_reading.hpp"
+#include "common/json_depth.hpp"
 #include "scanner/info_plist.hpp"
 #include "vendors/vendor_matching.hpp"
 #include "vendors/vendor_text_operations.hpp"
@@ -57,7 +58,7 @@ std::optional<std::string> first_nonblank_string(const nlohmann::json& object, s
 
 void take_module_information(const std::filesystem::path& file, BundleMetadata& metadata) {
   const auto text = read_whole_file(file);
-  if (!text) return;
+  if (!text || json_nests_deeper_than(*text)) return;
   const auto document = nlohmann::json::parse(*text, nullptr, false);
   if (document.is_discarded() || !document.is_object()) return;
   constexpr std::array<std::string_view, 4> address_keys{"URL", "url", "Website", "website"};

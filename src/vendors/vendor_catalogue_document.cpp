@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "common/json_depth.hpp"
 #include "common/json_fault.hpp"
 #include "common/unicode_text.hpp"
 
@@ -24,6 +25,7 @@ Outcome<json> parse_strict_json(std::string_view text) {
   if (text.starts_with(byte_order_mark)) {
     return Outcome<json>::failure("syntax error at line 1, column 1: unexpected byte order mark");
   }
+  if (json_nests_deeper_than(text)) return Outcome<json>::failure(json_depth_fault());
   std::vector<std::set<std::string>> members_of_open_objects;
   std::optional<std::string> repeated_member;
   const json::parser_callback_t watch_members = [&](int, json::parse_event_t event, json& parsed) {

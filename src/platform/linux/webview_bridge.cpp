@@ -27,8 +27,9 @@ gboolean deliver_settled_call(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void run_command(WebviewShell& shell, std::uint64_t call, const std::string& command, const std::string& arguments) {
-  auto answer = shell.options.invoke(command, arguments);
+void run_command(WebviewShell& shell, std::uint64_t call, const std::string& command,
+                 const std::optional<nlohmann::json>& arguments) {
+  auto answer = shell.options.invoke(command, arguments ? &*arguments : nullptr);
   // Replies belong to the event thread; g_idle_add is the thread-safe way there.
   g_idle_add(deliver_settled_call, new SettledCall{&shell, call, std::move(answer)});
 }
@@ -70,12 +71,14 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     case BridgeRequest::Service::open_url:
       open_link_for_page(shell, call, request.value().url);
       break;
-    case BridgeRequest::Service::invoke:
+    case BridgeRequest::Service::invoke: {
+      auto invocation = std::move(request).value();
       shell.commands->post(
-          [&shell, call, command = request.value().command, arguments = request.value().arguments_json] {
+          [&shell, call, command = std::move(invocation.command), arguments = std::move(invocation.arguments)] {
             run_command(shell, call, command, arguments);
           });
       break;
+    }
   }
   return TRUE;
 }

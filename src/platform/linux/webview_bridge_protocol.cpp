@@ -1,7 +1,7 @@
 // Decodes the injected script's messages.
 #include "platform/linux/webview_bridge_protocol.hpp"
 
-#include <nlohmann/json.hpp>
+#include "common/json_depth.hpp"
 
 namespace rackward {
 namespace {
@@ -17,7 +17,8 @@ Outcome<std::string> string_member(const nlohmann::json& message, const char* na
 }  // namespace
 
 Outcome<BridgeRequest> decode_bridge_request(std::string_view message_json) {
-  const auto message = nlohmann::json::parse(message_json, nullptr, false);
+  if (json_nests_deeper_than(message_json)) return Failure{"rackward: the shell received a call it cannot read"};
+  auto message = nlohmann::json::parse(message_json, nullptr, false);
   if (message.is_discarded() || !message.is_object()) {
     return Failure{"rackward: the shell received a call it cannot read"};
   }
@@ -32,9 +33,10 @@ Outcome<BridgeRequest> decode_bridge_request(std::string_view message_json) {
     if (!command.ok()) return Failure{command.error()};
     request.service = BridgeRequest::Service::invoke;
     request.command = std::move(command).value();
-    const auto arguments = message.find("arguments");
-    if (arguments != message.end())
-      request.arguments_json = arguments->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Handed on as parsed: the dispatcher reads it as it stands, with no second round of text.
+    if (const auto arguments = message.find("arguments"); arguments != message.end()) {
+      request.arguments = std::move(*arguments);
+    }
   } else if (name == "appVersion") {
     request.service = BridgeRequest::Service::app_version;
   } else if (name == "siteUrl") {

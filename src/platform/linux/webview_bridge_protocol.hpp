@@ -2,6 +2,8 @@
 // call and receives the JSON text of the answer.
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,13 +14,14 @@ namespace rackward {
 struct BridgeRequest {
   enum class Service { invoke, app_version, open_url, site_url, cloud_backend };
   Service service = Service::invoke;
-  std::string command;         // invoke: the command name
-  std::string arguments_json;  // invoke: the argument object's JSON text; empty when none was sent
-  std::string url;             // open_url: the link
+  std::string command;                      // invoke: the command name
+  std::optional<nlohmann::json> arguments;  // invoke: the argument object; none when none was sent
+  std::string url;                          // open_url: the link
 };
 
 // Reads one message of the injected script, e.g. {"service":"invoke","command":"scan_plugins",
-// "arguments":{}}; a message of any other shape fails with a text naming what is wrong.
+// "arguments":{}}; a message of any other shape, or one nested deeper than the JSON depth limit,
+// fails with a text naming what is wrong.
 Outcome<BridgeRequest> decode_bridge_request(std::string_view message_json);
 
 // The JSON text of a string answer (the version, the site address).

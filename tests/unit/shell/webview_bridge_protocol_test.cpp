@@ -9,22 +9,22 @@
 namespace rackward {
 namespace {
 
-TEST(WebviewBridgeProtocolTest, an_invoke_keeps_the_argument_object_as_json_text) {
+TEST(WebviewBridgeProtocolTest, an_invoke_keeps_the_argument_object_as_parsed) {
   const auto request =
       decode_bridge_request(R"({"service":"invoke","command":"reveal_in_finder","arguments":{"path":"/tmp/a b"}})");
   ASSERT_TRUE(request.ok()) << request.error();
   EXPECT_EQ(request.value().service, BridgeRequest::Service::invoke);
   EXPECT_EQ(request.value().command, "reveal_in_finder");
-  EXPECT_EQ(request.value().arguments_json, R"({"path":"/tmp/a b"})");
+  EXPECT_EQ(request.value().arguments, nlohmann::json({{"path", "/tmp/a b"}}));
 }
 
-TEST(WebviewBridgeProtocolTest, an_invoke_without_arguments_has_no_argument_text_but_null_is_kept) {
+TEST(WebviewBridgeProtocolTest, an_invoke_without_arguments_has_none_but_null_is_kept) {
   const auto without = decode_bridge_request(R"({"service":"invoke","command":"get_machine_identity"})");
   ASSERT_TRUE(without.ok());
-  EXPECT_EQ(without.value().arguments_json, "");
+  EXPECT_FALSE(without.value().arguments.has_value());
   const auto with_null = decode_bridge_request(R"({"service":"invoke","command":"scan_plugins","arguments":null})");
   ASSERT_TRUE(with_null.ok());
-  EXPECT_EQ(with_null.value().arguments_json, "null");
+  EXPECT_EQ(with_null.value().arguments, nlohmann::json(nullptr));
 }
 
 TEST(WebviewBridgeProtocolTest, the_shell_services_are_recognised) {
@@ -55,6 +55,9 @@ TEST(WebviewBridgeProtocolTest, malformed_messages_fail_with_a_text_naming_the_f
       {R"({"service":"invoke","command":null})", "rackward: the invoke call needs a string `command`"},
       {R"({"service":"openUrl"})", "rackward: the openUrl call needs a string `url`"},
       {R"({"service":"openUrl","url":["https://a"]})", "rackward: the openUrl call needs a string `url`"},
+      {R"({"service":"invoke","command":"scan_plugins","arguments":{"options":{"x":)" + std::string(100'000, '[') +
+           std::string(100'000, ']') + "}}}",
+       "rackward: the shell received a call it cannot read"},
   };
   for (const auto& [message, expected] : cases) {
     const auto request = decode_bridge_request(message);
