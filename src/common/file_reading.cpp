@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace rackward {
 namespace {
@@ -26,13 +27,14 @@ class OpenFile {
 
 }  // namespace
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& file) {
+std::optional<std::string> read_whole_file(const std::filesystem::path& file, std::size_t size_limit) {
   // Opened without blocking and read only when it is a regular file: a bundle may hold a named
   // pipe or a link to a device under a metadata file's name, and the scan must still end.
   const OpenFile opened(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (opened.descriptor() < 0) return std::nullopt;
   struct stat status {};
   if (::fstat(opened.descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > size_limit) return std::nullopt;
   std::string bytes;
   char buffer[16384];
   while (true) {
@@ -41,6 +43,8 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& file) {
     if (count < 0) return std::nullopt;
     if (count == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(count));
+    // The file may have grown since it was measured.
+    if (bytes.size() > size_limit) return std::nullopt;
   }
   return bytes;
 }

@@ -57,9 +57,14 @@ std::optional<std::string> first_nonblank_string(const nlohmann::json& object, s
 }
 
 void take_module_information(const std::filesystem::path& file, BundleMetadata& metadata) {
-  const auto text = read_whole_file(file);
-  if (!text || json_nests_deeper_than(*text)) return;
-  const auto document = nlohmann::json::parse(*text, nullptr, false);
+  if (const auto text = read_whole_file(file)) read_module_information(*text, metadata);
+}
+
+}  // namespace
+
+void read_module_information(std::string_view text, BundleMetadata& metadata) {
+  if (json_nests_deeper_than(text)) return;
+  const auto document = nlohmann::json::parse(text, nullptr, false);
   if (document.is_discarded() || !document.is_object()) return;
   constexpr std::array<std::string_view, 4> address_keys{"URL", "url", "Website", "website"};
   constexpr std::array<std::string_view, 4> vendor_keys{"Vendor", "vendor", "Company", "company"};
@@ -71,8 +76,6 @@ void take_module_information(const std::filesystem::path& file, BundleMetadata& 
   if (!metadata.vendor) metadata.vendor = first_nonblank_string(document, vendor_keys);
   if (!metadata.version) metadata.version = first_nonblank_string(document, version_keys);
 }
-
-}  // namespace
 
 BundleMetadata read_bundle_metadata(const std::filesystem::path& plugin_path, VendorCatalogueCache& catalogue) {
   BundleMetadata metadata;

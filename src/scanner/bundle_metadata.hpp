@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "vendors/vendor_catalogue_cache.hpp"
 
@@ -19,6 +20,10 @@ struct BundleMetadata {
   std::optional<std::string> bundle_identifier;
   std::optional<std::string> domain;
 };
+
+// Fills the values still absent from one module-information document; text that is not a JSON
+// object, or nests too deeply, contributes nothing.
+void read_module_information(std::string_view text, BundleMetadata& metadata);
 
 // Missing, unreadable or malformed files contribute nothing; this never fails.
 BundleMetadata read_bundle_metadata(const std::filesystem::path& plugin_path, VendorCatalogueCache& catalogue);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/unicode_text.hpp"
+#include "scanner/plist_bounds.hpp"
 
 namespace rackward {
 namespace {
@@ -41,6 +42,7 @@ plist_t first_audio_component(plist_t dictionary) {
 
 std::optional<InfoPlistValues> parse_info_plist(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  if (!plist_is_within_bounds(bytes)) return std::nullopt;
   plist_t parsed = nullptr;
   plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
   const PlistHandle root(parsed);

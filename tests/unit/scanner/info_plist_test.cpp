@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bundle_fixtures.hpp"
 
@@ -80,6 +82,57 @@ TEST(InfoPlistFileTest, text_that_is_not_utf8_is_shown_with_replacement_characte
   const auto values = parse_info_plist(xml_plist("<key>CFBundleName</key><string>Echo\xff</string>"));
   ASSERT_TRUE(values.has_value());
   EXPECT_EQ(values->bundle_name, "Echo\xef\xbf\xbd");
+}
+
+const std::string name_key =
+    "\x5C"
+    "CFBundleName";
+
+std::string nested_arrays(int depth) {
+  std::string body;
+  for (int level = 0; level < depth; ++level) body += "<array>";
+  for (int level = 0; level < depth; ++level) body += "</array>";
+  return body;
+}
+
+TEST(InfoPlistBoundsTest, lists_that_would_expand_or_nest_without_bound_are_unreadable) {
+  using testing::assemble_binary_plist;
+  // Seventy arrays, each holding only the next: no sharing, but deeper than the bound.
+  std::vector<std::string> chain{"\xD1\x01\x02", name_key};
+  for (int level = 0; level < 70; ++level) chain.push_back(std::string("\xA1") + static_cast<char>(3 + level));
+  chain.emplace_back("\x51x");
+  const std::pair<std::string, std::string> cases[] = {
+      {"forty arrays each referring twice to the next", testing::shared_reference_plist(40)},
+      {"an array that holds itself", assemble_binary_plist({"\xD1\x01\x02", name_key, "\xA1\x02"})},
+      {"a reference past the last object", assemble_binary_plist({"\xD1\x01\x07", name_key})},
+      {"a string longer than the file", assemble_binary_plist({"\xD1\x01\x02", name_key, "\x5F\x10\x7Fshort"})},
+      {"seventy arrays nested one in the next", assemble_binary_plist(chain)},
+      {"XML nested 100,000 deep", xml_plist("<key>CFBundleName</key>" + nested_arrays(100'000))},
+      {"XML whose comment never ends", xml_plist("<key>CFBundleName</key><string>Echo</string><!-- ")},
+  };
+  for (const auto& [description, bytes] : cases) EXPECT_FALSE(parse_info_plist(bytes).has_value()) << description;
+}
+
+TEST(InfoPlistBoundsTest, strings_shared_between_keys_and_moderate_nesting_are_still_read) {
+  // Plist writers store an equal string once and refer to it from every key that holds it.
+  const auto shared = testing::assemble_binary_plist({"\xD2\x01\x02\x03\x03", name_key,
+                                                      "\x5F\x10\x13"
+                                                      "CFBundleDisplayName",
+                                                      "\x54"
+                                                      "Echo"});
+  const auto values = parse_info_plist(shared);
+  ASSERT_TRUE(values.has_value());
+  EXPECT_EQ(values->bundle_name, "Echo");
+  EXPECT_EQ(values->display_name, "Echo");
+
+  const auto nested = parse_info_plist(
+      xml_plist("<key>Deep</key>" + nested_arrays(40) + "<key>CFBundleName</key><string>Echo</string>"));
+  ASSERT_TRUE(nested.has_value());
+  EXPECT_EQ(nested->bundle_name, "Echo");
+  const auto nested_binary = parse_info_plist(
+      binary_plist("<key>Deep</key>" + nested_arrays(40) + "<key>CFBundleName</key><string>Echo</string>"));
+  ASSERT_TRUE(nested_binary.has_value());
+  EXPECT_EQ(nested_binary->bundle_name, "Echo");
 }
 
 }  // namespace

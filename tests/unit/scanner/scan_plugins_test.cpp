@@ -13,6 +13,7 @@
 #include "bundle_fixtures.hpp"
 #include "platform/linux/linux_plugin_folders.hpp"
 #include "platform/macos/macos_folders.hpp"
+#include "scanner/file_reading.hpp"
 #include "scanner/vendor_evidence.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using testing::make_bundle;
 using testing::PlistForm;
 using testing::write_file;
+using testing::xml_plist;
 
 constexpr std::string_view test_catalogue = R"([
   {"display_name": "Maker Labs", "domain": "makerlabs.com", "download_url": "https://makerlabs.com/downloads",
@@ -303,6 +305,38 @@ TEST_F(ScanTest, unreadable_or_malformed_metadata_contributes_nothing) {
   EXPECT_EQ(plugin.name, "Echo");
   EXPECT_EQ(plugin.raw_vendor, "");
   EXPECT_EQ(plugin.version, "Unknown");
+}
+
+std::string repeated(std::string_view text, int times) {
+  std::string result;
+  for (int time = 0; time < times; ++time) result += text;
+  return result;
+}
+
+TEST_F(ScanTest, metadata_that_would_expand_nest_or_weigh_without_bound_is_read_as_absent) {
+  // Each bundle would name itself Hostile if its metadata were read.
+  const auto named = xml_plist("<key>CFBundleName</key><string>Hostile</string>");
+  write_file(tree() / "Shared.vst3" / "Contents" / "Info.plist", testing::shared_reference_plist(40));
+  write_file(tree() / "Deep.vst3" / "Contents" / "Info.plist",
+             xml_plist("<key>CFBundleName</key><string>Hostile</string><key>x</key>" + repeated("<array>", 5'000) +
+                       repeated("</array>", 5'000)));
+  write_file(tree() / "Large.vst3" / "Contents" / "Info.plist",
+             named + std::string(metadata_file_size_limit + 1 - named.size(), ' '));
+  write_file(tree() / "Sparse.vst3" / "Contents" / "Info.plist", named);
+  fs::resize_file(tree() / "Sparse.vst3" / "Contents" / "Info.plist", 1ULL << 30U);
+  write_file(tree() / "Nested.vst3" / "Contents" / "moduleinfo.json",
+             R"({"Vendor": "Hostile", "x": )" + std::string(5'000, '[') + std::string(5'000, ']') + "}");
+  // At the size limit a file is still read.
+  write_file(tree() / "Padded.vst3" / "Contents" / "Info.plist",
+             named + std::string(metadata_file_size_limit - named.size(), ' '));
+
+  auto plugins = scan();
+  std::sort(plugins.begin(), plugins.end(),
+            [](const Plugin& left, const Plugin& right) { return left.name < right.name; });
+  std::vector<std::string> summary;
+  for (const auto& plugin : plugins) summary.push_back(plugin.name + " " + plugin.raw_vendor + " " + plugin.version);
+  EXPECT_EQ(summary, (std::vector<std::string>{"Deep  Unknown", "Hostile  Unknown", "Large  Unknown", "Nested  Unknown",
+                                               "Shared  Unknown", "Sparse  Unknown"}));
 }
 
 TEST_F(ScanTest, metadata_files_that_are_not_regular_files_are_skipped_without_blocking_the_scan) {
