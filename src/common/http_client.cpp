@@ -30,8 +30,10 @@ struct Exchange {
   CURL* curl = nullptr;
   ResponseBody response_body = ResponseBody::read;
   std::string body;
+  std::size_t body_limit = http_default_body_limit;
   bool final_headers_received = false;
   bool stopped_on_purpose = false;
+  bool body_too_large = false;
 };
 
 long current_status(CURL* curl) {
@@ -60,6 +62,10 @@ std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* 
   if (exchange.response_body == ResponseBody::skip) {
     if (is_redirect_status(current_status(exchange.curl))) return length;
     exchange.stopped_on_purpose = true;
+    return 0;
+  }
+  if (length > exchange.body_limit - exchange.body.size()) {
+    exchange.body_too_large = true;
     return 0;
   }
   exchange.body.append(data, length);
@@ -115,6 +121,12 @@ std::string describe(CURLcode code, const std::array<char, CURL_ERROR_SIZE>& det
   return text.empty() ? std::string(curl_easy_strerror(code)) : text;
 }
 
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t mebibyte = 1U << 20U;
+  if (bytes >= mebibyte && bytes % mebibyte == 0) return std::to_string(bytes / mebibyte) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 struct HttpClient::Handle {
@@ -137,9 +149,10 @@ Outcome<HttpClient> HttpClient::create(HttpClientSettings settings) {
   return HttpClient(std::move(settings), std::move(handle));
 }
 
-Outcome<HttpResponse> HttpClient::get(std::string_view url) {
+Outcome<HttpResponse> HttpClient::get(std::string_view url, std::size_t body_limit) {
   HttpRequest request;
   request.url = std::string(url);
+  request.body_limit = body_limit;
   return send(request);
 }
 
@@ -163,6 +176,7 @@ Outcome<HttpResponse> HttpClient::send(const HttpRequest& request) {
     Exchange exchange;
     exchange.curl = curl;
     exchange.response_body = request.response_body;
+    exchange.body_limit = request.body_limit;
 
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -220,6 +234,8 @@ Outcome<HttpResponse> HttpClient::send(const HttpRequest& request) {
     response.status = status;
     if (answered) {
       response.body = std::move(exchange.body);
+    } else if (exchange.body_too_large) {
+      response.body_error = "the answer is larger than " + size_text(request.body_limit);
     } else {
       response.body_error = describe(code, detail);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,12 +36,19 @@ struct HttpHeader {
   HeaderScope scope = HeaderScope::every_site;
 };
 
+// The largest answer body read unless a request allows more: the site's small documents (the
+// manifest, a rebuild plan) are a few kilobytes, and a site that sends without end must not fill
+// the memory.
+inline constexpr std::size_t http_default_body_limit = 4U << 20U;
+
 struct HttpRequest {
   HttpMethod method = HttpMethod::get;
   std::string url;
   std::vector<HttpHeader> headers;
   std::string body;
   ResponseBody response_body = ResponseBody::read;
+  // Reading stops as soon as the body passes this many bytes; the answer then has a body_error.
+  std::size_t body_limit = http_default_body_limit;
 };
 
 struct HttpResponse {
@@ -65,7 +73,7 @@ class HttpClient {
   // failed, the time limit passed, or the redirects went on too long.
   Outcome<HttpResponse> send(const HttpRequest& request);
 
-  Outcome<HttpResponse> get(std::string_view url);
+  Outcome<HttpResponse> get(std::string_view url, std::size_t body_limit = http_default_body_limit);
 
  private:
   struct Handle;

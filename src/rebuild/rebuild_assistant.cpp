@@ -24,6 +24,17 @@ std::string rebuild_request_body(const RebuildRequest& request) {
   return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+Outcome<Plan> parse_rebuild_plan(std::string_view body) {
+  if (json_nests_deeper_than(body)) {
+    return Outcome<Plan>::failure("Rebuild Assistant returned invalid JSON: " + json_depth_fault());
+  }
+  try {
+    return Plan::parse(body);
+  } catch (const nlohmann::json::exception& fault) {
+    return Outcome<Plan>::failure("Rebuild Assistant returned invalid JSON: " + json_fault_description(fault));
+  }
+}
+
 Outcome<Plan> get_rebuild_instructions(const RebuildRequest& request, const RebuildAssistantSettings& settings) {
   auto created = HttpClient::create({std::string(rebuild_assistant_user_agent), settings.time_limit});
   if (!created.ok()) return Outcome<Plan>::failure("Could not create Rebuild Assistant client: " + created.error());
@@ -46,15 +57,9 @@ Outcome<Plan> get_rebuild_instructions(const RebuildRequest& request, const Rebu
     return Outcome<Plan>::failure("Rebuild Assistant returned status " + http_status_text(status) + ": " + text);
   }
 
-  if (json_nests_deeper_than(text)) {
-    return Outcome<Plan>::failure("Rebuild Assistant returned invalid JSON: " + json_depth_fault());
-  }
-  Plan plan;
-  try {
-    plan = Plan::parse(text);
-  } catch (const nlohmann::json::exception& fault) {
-    return Outcome<Plan>::failure("Rebuild Assistant returned invalid JSON: " + json_fault_description(fault));
-  }
+  auto parsed = parse_rebuild_plan(text);
+  if (!parsed.ok()) return parsed;
+  auto plan = std::move(parsed).value();
 
   const auto search_link = google_plugin_search_url(settings.search_url, request.vendor, request.plugin_name);
   const auto choice = choose_download_link(client, plan, request.saved_url, search_link);

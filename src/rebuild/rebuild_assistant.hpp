@@ -5,6 +5,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/outcome.hpp"
@@ -31,6 +32,10 @@ inline constexpr std::string_view rebuild_assistant_user_agent = "Rackward/0.1 r
 
 // The compact JSON body: formats, platform, pluginName, savedUrl, vendor, version, in that order.
 std::string rebuild_request_body(const RebuildRequest& request);
+
+// The assistant's answer body as JSON, or the error text of an answer that is not JSON or nests
+// deeper than the JSON depth limit.
+Outcome<nlohmann::ordered_json> parse_rebuild_plan(std::string_view body);
 
 Outcome<nlohmann::ordered_json> get_rebuild_instructions(const RebuildRequest& request,
                                                          const RebuildAssistantSettings& settings);

@@ -4,7 +4,10 @@
 // the cache meets either the old or the new document, never a part of one.
 #include "vendors/vendor_alias_refresh.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -41,7 +44,7 @@ bool is_success(long status) {
 std::optional<VendorAliasManifest> cached_manifest() {
   const auto path = vendor_alias_manifest_cache_path();
   if (!path) return std::nullopt;
-  const auto text = read_whole_file(*path);
+  const auto text = read_whole_file(*path, http_default_body_limit);
   if (!text) return std::nullopt;
   auto manifest = parse_vendor_alias_manifest(*text);
   if (!manifest.ok()) return std::nullopt;
@@ -52,21 +55,48 @@ std::string system_error_text(int error_number) {
   return std::error_code(error_number, std::generic_category()).message();
 }
 
-// Writes the bytes to a fresh file beside the target and renames it over the target.
+// The ending that marks the temporary files written beside a target before the rename.
+std::string temporary_prefix(const fs::path& target) {
+  return target.filename().string() + ".tmp-";
+}
+
+// A refresh that was killed between writing and renaming leaves its temporary file behind. One
+// that has not been written to for a while belongs to no refresh still running, and goes.
+void remove_stale_temporary_files(const fs::path& target) {
+  constexpr auto stale_after = std::chrono::minutes(5);
+  const auto prefix = temporary_prefix(target);
+  std::error_code error;
+  fs::directory_iterator listing(target.parent_path(), error);
+  if (error) return;
+  const auto now = fs::file_time_type::clock::now();
+  for (const fs::directory_iterator end; listing != end; listing.increment(error)) {
+    const auto& entry = *listing;
+    if (!entry.path().filename().string().starts_with(prefix)) continue;
+    std::error_code ignored;
+    if (!entry.is_regular_file(ignored) || entry.is_symlink(ignored)) continue;
+    const auto written = entry.last_write_time(ignored);
+    if (ignored || now - written < stale_after) continue;
+    fs::remove(entry.path(), ignored);
+  }
+}
+
+// Writes the bytes to a fresh file beside the target, flushes them to the disk, and renames the
+// file over the target, so that a crash leaves either the old document or the whole new one.
 Outcome<Nothing> replace_file(const fs::path& target, const std::string& bytes) {
   std::random_device entropy;
   std::FILE* file = nullptr;
   fs::path temporary;
   for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
-    temporary = target;
-    temporary += ".tmp-" + std::to_string(entropy());
+    temporary = target.parent_path() / (temporary_prefix(target) + std::to_string(entropy()));
     errno = 0;
     file = std::fopen(temporary.c_str(), "wbx");
     if (file == nullptr && errno != EEXIST) return Outcome<Nothing>::failure(system_error_text(errno));
   }
   if (file == nullptr) return Outcome<Nothing>::failure(system_error_text(EEXIST));
   errno = 0;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+  // fsync is POSIX, on macOS and Linux alike.
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0 &&
+                       ::fsync(::fileno(file)) == 0;
   const int write_error = errno;
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
@@ -99,6 +129,8 @@ Outcome<Nothing> store(const fs::path& target, const std::string& bytes, const s
 
 Refresh refresh_vendor_alias_cache(const VendorAliasRefreshSettings& settings, std::ostream& progress) {
   print(progress, "checking vendor alias manifest...");
+  if (const auto cache_path = vendor_alias_cache_path()) remove_stale_temporary_files(*cache_path);
+  if (const auto manifest_path = vendor_alias_manifest_cache_path()) remove_stale_temporary_files(*manifest_path);
   auto created = HttpClient::create({std::string(vendor_alias_refresh_user_agent), settings.time_limit});
   if (!created.ok()) return Refresh::failure("Could not create vendor alias updater: " + created.error());
   auto client = std::move(created).value();
@@ -139,7 +171,7 @@ Refresh refresh_vendor_alias_cache(const VendorAliasRefreshSettings& settings, s
   const auto catalogue_url =
       published.url && !is_blank(*published.url) ? *published.url : settings.site_url + "/vendor_aliases.json";
   print(progress, "downloading vendor aliases from " + catalogue_url);
-  const auto catalogue_response = client.get(catalogue_url);
+  const auto catalogue_response = client.get(catalogue_url, vendor_catalogue_size_limit);
   if (!catalogue_response.ok())
     return Refresh::failure("Could not download vendor aliases: " + catalogue_response.error());
   if (!is_success(catalogue_response.value().status)) {

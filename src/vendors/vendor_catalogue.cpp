@@ -35,7 +35,7 @@ Outcome<std::vector<VendorInfo>> validate_vendor_alias_json(std::string_view tex
 bool cached_vendor_aliases_are_valid() {
   const auto cache_path = vendor_alias_cache_path();
   if (!cache_path) return false;
-  const auto text = read_whole_file(*cache_path);
+  const auto text = read_whole_file(*cache_path, vendor_catalogue_size_limit);
   return text && validate_vendor_alias_json(*text).ok();
 }
 

@@ -2,6 +2,7 @@
 // cache paths, the search order over catalogue files, and the validation of a downloaded one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,10 @@ struct VendorAliasManifest {
   std::optional<std::string> updated_at;
   std::optional<std::string> url;
 };
+
+// The largest catalogue document downloaded or read: the compiled-in catalogue is about 60 KB, so
+// this leaves room for years of growth while a site that sends without end cannot fill the memory.
+inline constexpr std::size_t vendor_catalogue_size_limit = 16U << 20U;
 
 // The catalogue carried inside the executable.
 std::string_view compiled_in_vendor_catalogue();

@@ -69,7 +69,7 @@ std::shared_ptr<const VendorCatalogueIndex> VendorCatalogueCache::candidate_cata
   }
   if (remembered != read_candidates_.end() && remembered->identity == *identity) return remembered->catalogue;
 
-  const auto text = read_whole_file(path);
+  const auto text = read_whole_file(path, vendor_catalogue_size_limit);
   auto catalogue = text ? index_if_usable(*text) : nullptr;
   // A file that changed while it was read (a refresh rewriting it) is used as read but not
   // remembered, so the next load reads it again.

@@ -196,6 +196,13 @@ struct MakerSite::State {
       } else {
         response.set_redirect(base_url() + "/stand-in/redirect/" + std::to_string(*hops - 1), 302);
       }
+    } else if (path == "/stand-in/endless") {
+      // A body that never ends, for the clients' size limits: it stops only when the client hangs up.
+      response.status = 200;
+      response.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
+        static const std::string chunk = "[" + std::string(64 * 1024 - 1, ' ');
+        return sink.write(chunk.data(), chunk.size());
+      });
     } else if (path == "/stand-in/head-refused") {
       response.status = request.method == "HEAD" ? 405 : 200;
       response.set_content(request.method == "HEAD" ? "" : "reachable by GET", "text/plain");

@@ -21,7 +21,8 @@ constexpr const char* usage =
     "--answer makes PATH answer STATUS with the file's content, whatever the method; --delay holds\n"
     "the answer of PATH back for MS milliseconds. Port 0 (the default) picks a free port.\n"
     "Test links: /stand-in/status/N answers status N, /stand-in/redirect/N redirects N times,\n"
-    "/stand-in/head-refused answers HEAD with 405 and GET with 200, /stand-in/delay/MS answers late.\n";
+    "/stand-in/head-refused answers HEAD with 405 and GET with 200, /stand-in/delay/MS answers late,\n"
+    "/stand-in/endless sends a body without end.\n";
 
 std::optional<std::string> whole_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

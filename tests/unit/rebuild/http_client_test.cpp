@@ -118,5 +118,27 @@ TEST_F(HttpClientTest, a_slow_answer_ends_in_a_time_out_and_other_schemes_are_ne
   EXPECT_FALSE(file.ok());
 }
 
+TEST_F(HttpClientTest, an_endless_body_is_cut_at_the_limit_long_before_the_time_limit) {
+  auto created = HttpClient::create({"Rackward/0.1 test", std::chrono::milliseconds(20'000)});
+  ASSERT_TRUE(created.ok());
+  auto http = std::move(created).value();
+  const auto endless = site.base_url() + "/stand-in/endless";
+
+  const auto capped = http.get(endless);
+  ASSERT_TRUE(capped.ok()) << capped.error();
+  EXPECT_EQ(capped.value().status, 200);
+  EXPECT_EQ(capped.value().body_error, "the answer is larger than 4 MiB");
+  EXPECT_LE(capped.value().body.size(), http_default_body_limit);
+
+  HttpRequest small;
+  small.url = endless;
+  small.body_limit = 1000;
+  EXPECT_EQ(http.send(small).value().body_error, "the answer is larger than 1000 bytes");
+  // A body within the limit is read whole.
+  site.answer("/document", CannedAnswer{200, std::string(1000, 'x'), "text/plain", {}, {}});
+  small.url = site.base_url() + "/document";
+  EXPECT_EQ(http.send(small).value().body, std::string(1000, 'x'));
+}
+
 }  // namespace
 }  // namespace rackward

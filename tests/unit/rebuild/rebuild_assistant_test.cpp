@@ -210,10 +210,17 @@ TEST_F(RebuildAssistantTest, failures_end_with_their_error_texts) {
        "unexpected end of input; expected '[', '{', or a literal"},
       {CannedAnswer{307, "", "text/plain", {}, "/stand-in/redirect/10"},
        "Could not reach Rebuild Assistant: Maximum (10) redirects followed"},
+      {json_answer(200, R"({"steps":)" + std::string(5'000, '[') + std::string(5'000, ']') + "}"),
+       "Rebuild Assistant returned invalid JSON: the document nests deeper than 64 levels"},
+      {CannedAnswer{307, "", "text/plain", {}, "/stand-in/endless"},
+       "Could not read Rebuild Assistant response: the answer is larger than 4 MiB"},
   };
+  // A generous time limit: the endless answer must end at the size limit, not at this one.
+  auto patient = settings();
+  patient.time_limit = std::chrono::milliseconds(30'000);
   for (const auto& example : cases) {
     site.answer(assistant_path, example.answer);
-    const auto plan = get_rebuild_instructions(request, settings());
+    const auto plan = get_rebuild_instructions(request, patient);
     ASSERT_FALSE(plan.ok());
     EXPECT_EQ(plan.error(), example.error);
   }

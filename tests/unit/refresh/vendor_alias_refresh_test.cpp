@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,12 +187,22 @@ TEST_F(VendorAliasRefreshTest, a_failed_refresh_keeps_the_old_cache_byte_for_byt
       {catalogue_path, answer_with(200, R"([{"display_name": " ", "domain": "", "download_url": "", "aliases": []}])"),
        "Vendor alias JSON did not contain any usable vendor entries.", false},
       {catalogue_path, answer_with(200, R"([{"display_name": "A", "domain": "", "download_url": ""}])"), "", false},
+      {catalogue_path,
+       answer_with(200, R"([{"display_name": "A", "domain": "", "download_url": "", "aliases": [], "x": )" +
+                            std::string(5'000, '[') + std::string(5'000, ']') + "}]"),
+       "Vendor alias JSON is invalid: the document nests deeper than 64 levels", false},
+      // Sites that send without end are cut off at the size limit, well within the time limit.
+      {manifest_path, CannedAnswer{302, "", "text/plain", {}, "/stand-in/endless"},
+       "Could not read vendor alias manifest response: the answer is larger than 4 MiB", false},
+      {catalogue_path, CannedAnswer{302, "", "text/plain", {}, "/stand-in/endless"},
+       "Could not read vendor alias response: the answer is larger than 16 MiB", false},
   };
   for (const auto& example : cases) {
     keep_old_cache();
     site.clear_answers();
     site.answer(example.path, example.answer);
-    const auto result = refresh();
+    // A generous time limit: the endless answers must end at the size limit, not at this one.
+    const auto result = refresh(std::chrono::milliseconds(30'000));
     ASSERT_FALSE(result.ok()) << example.answer.body;
     if (example.error.empty()) {
       const auto prefix =
@@ -205,6 +217,29 @@ TEST_F(VendorAliasRefreshTest, a_failed_refresh_keeps_the_old_cache_byte_for_byt
     EXPECT_EQ(read_file(manifest_cache()), old_manifest);
     EXPECT_EQ(std::distance(fs::directory_iterator(cache_folder()), fs::directory_iterator()), 2);
   }
+}
+
+TEST_F(VendorAliasRefreshTest, temporary_files_left_by_an_interrupted_refresh_are_cleared_but_a_recent_one_stays) {
+  keep_old_cache();
+  // As a refresh killed between writing and renaming leaves them, an hour ago; and one that another
+  // refresh may be writing right now.
+  const auto stale_catalogue = cache_folder() / "vendor_aliases.json.tmp-123";
+  const auto stale_manifest = cache_folder() / "vendor_aliases_manifest.json.tmp-456";
+  const auto recent = cache_folder() / "vendor_aliases.json.tmp-789";
+  const auto unrelated = cache_folder() / "notes.json.tmp-1";
+  for (const auto& file : {stale_catalogue, stale_manifest, recent, unrelated}) write_file(file, "[{\"display");
+  for (const auto& file : {stale_catalogue, stale_manifest, unrelated}) {
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+
+  ASSERT_TRUE(refresh().ok());
+
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(cache_folder())) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"notes.json.tmp-1", "vendor_aliases.json", "vendor_aliases.json.tmp-789",
+                                            "vendor_aliases_manifest.json"}));
+  EXPECT_EQ(read_file(catalogue_cache()), published_catalogue);
 }
 
 TEST_F(VendorAliasRefreshTest, no_answer_and_a_time_out_fail_with_the_download_texts) {

@@ -99,6 +99,26 @@ describe("start-up", () => {
     expect(logged).toContainEqual(["Vendor alias refresh skipped:", "offline"]);
   });
 
+  it("stops reading a version file that never ends and shows nothing", async () => {
+    const piece = new TextEncoder().encode(`{"version":"9.9.9","notes":"${" ".repeat(64 * 1024)}`);
+    let sent = 0;
+    const endless = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        sent += piece.byteLength;
+        controller.enqueue(piece);
+      },
+    });
+    const { store, fetch, logged } = makeTestStore();
+    fetch.mockResolvedValue(new Response(endless, { status: 200 }));
+    await store.getState().startUp();
+    expect(store.getState().updateNotice).toBeNull();
+    const skipped = logged.find(([label]) => label === "App update check skipped:");
+    expect(String((skipped?.[1] as Error | undefined)?.message)).toBe(
+      "The answer is larger than 1048576 bytes",
+    );
+    expect(sent).toBeLessThan(2 * 1024 * 1024);
+  });
+
   it("uses the built-in site address when the shell names none", async () => {
     vi.mocked(siteUrl).mockResolvedValue("");
     const { store, fetch } = makeTestStore();

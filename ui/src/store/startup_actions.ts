@@ -2,6 +2,7 @@
 // catalogue refresh and the machine identity, none waiting for another.
 import { appVersion, getMachineIdentity, refreshVendorAliasCache, siteUrl } from "../host";
 import type { ActionContext, AppActions } from "./actions";
+import { readTextWithin, versionFileSizeLimit } from "./bounded_response";
 import { isNewerVersion } from "./version_compare";
 
 type StartupActions = Pick<
@@ -40,7 +41,10 @@ export function startupActions(context: ActionContext, loadLocalState: () => Pro
       set({ siteUrl: site });
       const response = await env.fetch(`${site}/version.json`, { cache: "no-store" });
       if (!response.ok) throw new Error(`Version check failed with status ${response.status}`);
-      const published = (await response.json()) as Record<string, unknown> | null;
+      const published = JSON.parse(await readTextWithin(response, versionFileSizeLimit)) as Record<
+        string,
+        unknown
+      > | null;
       const version = textOf(published?.version).trim();
       if (!version || !isNewerVersion(version, runningVersion)) return;
       set({
