@@ -30,8 +30,8 @@ Outcome<Nothing> move_plugins_to_trash(FileActions& file_actions, const std::vec
     }
   }
 
-  auto moved = file_actions.move_to_trash(paths);
-  if (!moved.ok()) return moved;
+  const auto moved = file_actions.move_to_trash(paths);
+  if (!moved.ok()) return Outcome<Nothing>::failure(moved.error());
 
   std::string still_there;
   for (const auto& path : paths) {
@@ -40,7 +40,9 @@ Outcome<Nothing> move_plugins_to_trash(FileActions& file_actions, const std::vec
     still_there += path;
   }
   if (still_there.empty()) return Nothing{};
-  return Outcome<Nothing>::failure("Trash permission may have been denied. These files were not moved: " + still_there);
+  auto message = "Trash permission may have been denied. These files were not moved: " + still_there;
+  if (!moved.value().reason.empty()) message += " (" + text_from_bytes(moved.value().reason) + ")";
+  return Outcome<Nothing>::failure(message);
 }
 
 Outcome<Nothing> reveal_in_finder(FileActions& file_actions, const std::string& path) {

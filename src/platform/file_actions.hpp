@@ -9,6 +9,12 @@
 
 namespace rackward {
 
+// What a platform's move to the Trash reports when it ran: the system's own description of the
+// moves it could not make, empty when it reported none.
+struct TrashReport {
+  std::string reason;
+};
+
 struct MachineIdentity {
   std::string name;
   std::string platform;
@@ -22,8 +28,9 @@ class FileActions {
   virtual ~FileActions() = default;
 
   // Moves every path to the user's Trash. The caller has already checked that each path exists and
-  // has a file name that is valid UTF-8, and looks afterwards at what is still there.
-  virtual Outcome<Nothing> move_to_trash(const std::vector<std::string>& paths) = 0;
+  // has a file name that is valid UTF-8, and looks afterwards at what is still there. A failure is
+  // the command's whole error text.
+  virtual Outcome<TrashReport> move_to_trash(const std::vector<std::string>& paths) = 0;
   // Shows the path in the file manager without waiting for it.
   virtual Outcome<Nothing> reveal(const std::string& path) = 0;
   // Never fails: what cannot be read falls back to the platform's default name.

@@ -10,9 +10,8 @@ namespace {
 
 class LinuxFileActions final : public FileActions {
  public:
-  Outcome<Nothing> move_to_trash(const std::vector<std::string>& paths) override {
-    move_to_desktop_trash(paths);
-    return Nothing{};
+  Outcome<TrashReport> move_to_trash(const std::vector<std::string>& paths) override {
+    return TrashReport{move_to_desktop_trash(paths)};
   }
   Outcome<Nothing> reveal(const std::string& path) override { return reveal_in_file_manager(path); }
   MachineIdentity machine_identity() override {

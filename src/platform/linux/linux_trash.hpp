@@ -8,6 +8,7 @@ namespace rackward {
 
 // Trashes every path through GIO, so that file managers can restore them. A path that cannot be
 // trashed stays where it is and the others are still tried; the caller reports what is left.
-void move_to_desktop_trash(const std::vector<std::string>& paths);
+// Returns GIO's own descriptions of the failures, joined by "; ", or an empty text.
+std::string move_to_desktop_trash(const std::vector<std::string>& paths);
 
 }  // namespace rackward

@@ -20,19 +20,19 @@ std::int64_t seconds_since_epoch() {
 
 class MacosFileActions final : public FileActions {
  public:
-  Outcome<Nothing> move_to_trash(const std::vector<std::string>& paths) override {
+  Outcome<TrashReport> move_to_trash(const std::vector<std::string>& paths) override {
     const auto trash_folder = trash_folder_from_home(std::getenv("HOME"));
-    if (!trash_folder.ok()) return Outcome<Nothing>::failure(trash_folder.error());
+    if (!trash_folder.ok()) return Outcome<TrashReport>::failure(trash_folder.error());
     const auto moves = plan_trash_moves(trash_folder.value(), paths, seconds_since_epoch());
     const auto command = administrator_shell_command(trash_move_script(trash_folder.value(), moves));
 
     const auto run = run_to_completion("osascript", {"-e", command});
-    if (!run.ok()) return Outcome<Nothing>::failure("Failed to run osascript: " + run.error());
+    if (!run.ok()) return Outcome<TrashReport>::failure("Failed to run osascript: " + run.error());
     if (!run.value().succeeded) {
-      return Outcome<Nothing>::failure("Plugin files were not moved to Trash: " +
-                                       text_from_bytes(run.value().standard_error));
+      return Outcome<TrashReport>::failure("Plugin files were not moved to Trash: " +
+                                           text_from_bytes(run.value().standard_error));
     }
-    return Nothing{};
+    return TrashReport{};
   }
 
   Outcome<Nothing> reveal(const std::string& path) override { return start_without_waiting("open", {"-R", path}); }

@@ -95,7 +95,7 @@ TEST(LinuxTrashTest, the_checks_come_before_anything_moves_with_the_same_texts) 
   EXPECT_TRUE(fs::exists(first));
 }
 
-TEST(LinuxTrashTest, paths_that_could_not_be_trashed_are_listed_in_the_order_given) {
+TEST(LinuxTrashTest, paths_that_could_not_be_trashed_are_listed_in_the_order_given_with_the_system_reason) {
   const auto trash = data_home() / "Trash";
   const auto aside = data_home() / "Trash.aside";
   if (fs::exists(trash)) fs::rename(trash, aside);
@@ -108,8 +108,12 @@ TEST(LinuxTrashTest, paths_that_could_not_be_trashed_are_listed_in_the_order_giv
 
   fs::remove(trash);
   if (fs::exists(aside)) fs::rename(aside, trash);
-  EXPECT_EQ(outcome.error(),
-            "Trash permission may have been denied. These files were not moved: " + first + ", " + second);
+  // GIO's own words follow in parentheses, one reason per path, so that the user learns why.
+  const auto listed = "Trash permission may have been denied. These files were not moved: " + first + ", " + second;
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_TRUE(outcome.error().starts_with(listed + " (")) << outcome.error();
+  EXPECT_TRUE(outcome.error().ends_with(")")) << outcome.error();
+  EXPECT_NE(outcome.error().find("; ", listed.size()), std::string::npos) << outcome.error();
   EXPECT_TRUE(fs::exists(first));
   EXPECT_TRUE(fs::exists(second));
 }

@@ -15,9 +15,9 @@ namespace {
 
 class RecordingFileActions final : public FileActions {
  public:
-  Outcome<Nothing> move_to_trash(const std::vector<std::string>& paths) override {
+  Outcome<TrashReport> move_to_trash(const std::vector<std::string>& paths) override {
     calls.push_back("trash:" + std::to_string(paths.size()));
-    return Nothing{};
+    return TrashReport{};
   }
   Outcome<Nothing> reveal(const std::string& path) override {
     calls.push_back("reveal:" + path);
