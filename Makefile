@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all bootstrap build release run test test-unit test-ui test-e2e format lint bench clean install uninstall package
+.PHONY: all bootstrap build release run test test-unit test-ui test-e2e format lint bench fuzz clean install uninstall package
 
 all: build
 
@@ -61,6 +61,16 @@ bench: bootstrap
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target benchmarks
 	@scripts/run_benchmarks build/release
+
+# The fuzz targets, built with clang, libFuzzer, AddressSanitizer and UBSan in their own folder,
+# each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: bootstrap
+	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DRACKWARD_SANITIZE=ON \
+		-DRACKWARD_FUZZ=ON -DRACKWARD_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build/fuzz --target fuzz_targets -j $(JOBS)
+	@scripts/run_fuzzers build/fuzz/fuzzers build/fuzz/work $(FUZZ_SECONDS)
 
 clean:
 	@rm -rf build ui/dist
