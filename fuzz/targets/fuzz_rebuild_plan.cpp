@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/http_client.hpp"
+#include "common/unicode_text.hpp"
 #include "rebuild/download_link_choice.hpp"
 #include "rebuild/rebuild_assistant.hpp"
 #include "rebuild/rebuild_text_cleaning.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto text = rackward::valid_utf8_text(std::string_view(reinterpret_cast<const char*>(data), size));
+  const auto text = rackward::text_from_bytes(std::string_view(reinterpret_cast<const char*>(data), size));
   auto parsed = rackward::parse_rebuild_plan(text);
   if (!parsed.ok()) return 0;
   auto plan = std::move(parsed).value();

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bundle_fixtures.hpp"
+#include "common/file_reading.hpp"
 #include "platform/linux/linux_plugin_folders.hpp"
 #include "platform/macos/macos_folders.hpp"
-#include "scanner/file_reading.hpp"
 #include "scanner/vendor_evidence.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
