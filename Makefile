@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all bootstrap build release run test test-unit test-ui test-e2e format lint bench fuzz clean install uninstall package
+.PHONY: all bootstrap build build-benchmarks release run test test-unit test-ui test-e2e format lint bench fuzz clean install uninstall package
 
 all: build
 
@@ -40,7 +40,11 @@ test-ui: bootstrap
 test-unit: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE e2e
 
-test: build test-ui test-unit test-e2e
+test: build test-ui test-unit test-e2e build-benchmarks
+
+# The benchmarks are not run by the tests, only built, so that they cannot fall behind the code.
+build-benchmarks: build
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target benchmarks
 
 # Only the end-to-end tests of the real window (a virtual display and WebKitWebDriver).
 test-e2e: build
