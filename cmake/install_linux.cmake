@@ -1,4 +1,4 @@
-# What `make install` puts on a Linux system: the executable and its window module, the desktop entry, the icons in the
+# What `make install` puts on a Linux system: the executable and its modules, the desktop entry, the icons in the
 # hicolor theme and the AppStream metainfo; and the Debian package built from the same rules.
 include(GNUInstallDirs)
 
@@ -26,7 +26,7 @@ endforeach()
 add_custom_target(desktop_icons ALL DEPENDS ${rackward_icons})
 
 install(TARGETS rackward RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS rackward_window LIBRARY DESTINATION ${RACKWARD_WINDOW_MODULE_FOLDER})
+install(TARGETS rackward_window rackward_network rackward_desktop LIBRARY DESTINATION ${RACKWARD_MODULE_FOLDER})
 install(FILES ${rackward_desktop_folder}/${RACKWARD_APPLICATION_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${rackward_desktop_folder}/${RACKWARD_APPLICATION_ID}.metainfo.xml

@@ -1,10 +1,10 @@
-// HttpClient: the backend's HTTP client over libcurl. One client serves the requests of one
-// command call and is dropped with it; nothing of a site is kept between calls.
+// HttpClient: what the backend asks of an HTTP client. One client serves the requests of one
+// command call and is dropped with it; nothing of a site is kept between calls. The client itself
+// (libcurl) is made by make_curl_http_client, or through platform/network_client.hpp by commands.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,24 +63,16 @@ inline constexpr int http_redirect_limit = 10;
 
 class HttpClient {
  public:
-  static Outcome<HttpClient> create(HttpClientSettings settings);
-
-  HttpClient(HttpClient&&) noexcept;
-  HttpClient& operator=(HttpClient&&) noexcept;
-  ~HttpClient();
+  HttpClient() = default;
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+  virtual ~HttpClient() = default;
 
   // A failure means that no answer arrived: the address is invalid, the connection or TLS
   // failed, the time limit passed, or the redirects went on too long.
-  Outcome<HttpResponse> send(const HttpRequest& request);
+  virtual Outcome<HttpResponse> send(const HttpRequest& request) = 0;
 
   Outcome<HttpResponse> get(std::string_view url, std::size_t body_limit = http_default_body_limit);
-
- private:
-  struct Handle;
-  HttpClient(HttpClientSettings settings, std::unique_ptr<Handle> handle);
-
-  HttpClientSettings settings_;
-  std::unique_ptr<Handle> handle_;
 };
 
 // "404 Not Found", "503 Service Unavailable", or "799 <unknown status code>".

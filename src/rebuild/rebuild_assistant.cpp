@@ -5,6 +5,7 @@
 #include "common/json_depth.hpp"
 #include "common/json_fault.hpp"
 #include "common/unicode_text.hpp"
+#include "platform/network_client.hpp"
 #include "plugin_names/plugin_search_link.hpp"
 #include "rebuild/download_link_choice.hpp"
 #include "rebuild/rebuild_text_cleaning.hpp"
@@ -36,7 +37,7 @@ Outcome<Plan> parse_rebuild_plan(std::string_view body) {
 }
 
 Outcome<Plan> get_rebuild_instructions(const RebuildRequest& request, const RebuildAssistantSettings& settings) {
-  auto created = HttpClient::create({std::string(rebuild_assistant_user_agent), settings.time_limit});
+  auto created = make_native_http_client({std::string(rebuild_assistant_user_agent), settings.time_limit});
   if (!created.ok()) return Outcome<Plan>::failure("Could not create Rebuild Assistant client: " + created.error());
   auto client = std::move(created).value();
 
@@ -46,7 +47,7 @@ Outcome<Plan> get_rebuild_instructions(const RebuildRequest& request, const Rebu
   exchange.headers = {{"Content-Type", "application/json", HeaderScope::every_site},
                       {"x-rackward-key", settings.access_key, HeaderScope::first_origin_only}};
   exchange.body = rebuild_request_body(request);
-  const auto response = client.send(exchange);
+  const auto response = client->send(exchange);
   if (!response.ok()) return Outcome<Plan>::failure("Could not reach Rebuild Assistant: " + response.error());
   if (response.value().body_error) {
     return Outcome<Plan>::failure("Could not read Rebuild Assistant response: " + *response.value().body_error);
@@ -62,7 +63,7 @@ Outcome<Plan> get_rebuild_instructions(const RebuildRequest& request, const Rebu
   auto plan = std::move(parsed).value();
 
   const auto search_link = google_plugin_search_url(settings.search_url, request.vendor, request.plugin_name);
-  const auto choice = choose_download_link(client, plan, request.saved_url, search_link);
+  const auto choice = choose_download_link(*client, plan, request.saved_url, search_link);
   set_json_string_field(plan, "downloadUrl", choice.download_url);
   set_json_string_field(plan, "urlVerified", choice.url_verified);
   sanitize_rebuild_plan_text(plan, choice.replacements);

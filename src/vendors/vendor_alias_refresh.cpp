@@ -17,6 +17,7 @@
 #include "common/file_reading.hpp"
 #include "common/http_client.hpp"
 #include "common/unicode_text.hpp"
+#include "platform/network_client.hpp"
 #include "vendors/vendor_catalogue.hpp"
 
 namespace rackward {
@@ -131,13 +132,13 @@ Refresh refresh_vendor_alias_cache(const VendorAliasRefreshSettings& settings, s
   print(progress, "checking vendor alias manifest...");
   if (const auto cache_path = vendor_alias_cache_path()) remove_stale_temporary_files(*cache_path);
   if (const auto manifest_path = vendor_alias_manifest_cache_path()) remove_stale_temporary_files(*manifest_path);
-  auto created = HttpClient::create({std::string(vendor_alias_refresh_user_agent), settings.time_limit});
+  auto created = make_native_http_client({std::string(vendor_alias_refresh_user_agent), settings.time_limit});
   if (!created.ok()) return Refresh::failure("Could not create vendor alias updater: " + created.error());
   auto client = std::move(created).value();
 
   const auto manifest_url = settings.site_url + "/vendor_aliases_manifest.json";
   print(progress, "downloading vendor alias manifest from " + manifest_url);
-  const auto manifest_response = client.get(manifest_url);
+  const auto manifest_response = client->get(manifest_url);
   if (!manifest_response.ok())
     return Refresh::failure("Could not download vendor alias manifest: " + manifest_response.error());
   if (!is_success(manifest_response.value().status)) {
@@ -171,7 +172,7 @@ Refresh refresh_vendor_alias_cache(const VendorAliasRefreshSettings& settings, s
   const auto catalogue_url =
       published.url && !is_blank(*published.url) ? *published.url : settings.site_url + "/vendor_aliases.json";
   print(progress, "downloading vendor aliases from " + catalogue_url);
-  const auto catalogue_response = client.get(catalogue_url, vendor_catalogue_size_limit);
+  const auto catalogue_response = client->get(catalogue_url, vendor_catalogue_size_limit);
   if (!catalogue_response.ok())
     return Refresh::failure("Could not download vendor aliases: " + catalogue_response.error());
   if (!is_success(catalogue_response.value().status)) {

@@ -1,9 +1,8 @@
 // The Linux file actions: the desktop Trash, the file manager and the host name.
 #include "platform/linux/linux_file_actions.hpp"
 
+#include "platform/linux/desktop_services.hpp"
 #include "platform/linux/linux_machine_name.hpp"
-#include "platform/linux/linux_reveal.hpp"
-#include "platform/linux/linux_trash.hpp"
 
 namespace rackward {
 namespace {
@@ -11,9 +10,16 @@ namespace {
 class LinuxFileActions final : public FileActions {
  public:
   Outcome<TrashReport> move_to_trash(const std::vector<std::string>& paths) override {
-    return TrashReport{move_to_desktop_trash(paths)};
+    const auto services = desktop_services();
+    if (!services.ok())
+      return Outcome<TrashReport>::failure("Plugin files were not moved to Trash: " + services.error());
+    return TrashReport{services.value()->move_to_trash(paths)};
   }
-  Outcome<Nothing> reveal(const std::string& path) override { return reveal_in_file_manager(path); }
+  Outcome<Nothing> reveal(const std::string& path) override {
+    const auto services = desktop_services();
+    if (!services.ok()) return Outcome<Nothing>::failure(services.error());
+    return services.value()->reveal(path);
+  }
   MachineIdentity machine_identity() override {
     return {linux_machine_name("/etc/machine-info", "/etc/hostname"), "Linux"};
   }

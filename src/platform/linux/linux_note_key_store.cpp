@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/linux/desktop_services.hpp"
 #include "platform/linux/note_key_file.hpp"
-#include "platform/linux/secret_service_session.hpp"
 
 namespace rackward {
 namespace {
@@ -47,7 +47,9 @@ class LinuxNoteKeyStore final : public NoteKeyStore {
       : data_folder_(settings.data_folder), warnings_(settings.warnings) {}
 
   Outcome<NoteKey> sealing_key() override {
-    auto session = SecretServiceSession::open();
+    const auto services = desktop_services();
+    if (!services.ok()) return Outcome<NoteKey>::failure(services.error());
+    auto session = services.value()->open_secret_service();
     if (!session.ok()) return key_file_instead("no Secret Service answered: " + session.error());
 
     // Without a data folder there is no lock; the Secret Service still keeps the key.
@@ -64,8 +66,10 @@ class LinuxNoteKeyStore final : public NoteKeyStore {
   }
 
   Outcome<std::vector<NoteKey>> opening_keys() override {
+    const auto services = desktop_services();
+    if (!services.ok()) return Outcome<std::vector<NoteKey>>::failure(services.error());
     std::vector<NoteKey> keys;
-    auto session = SecretServiceSession::open();
+    auto session = services.value()->open_secret_service();
     if (session.ok()) {
       auto found = session.value()->find_key();
       if (!found.ok()) return Outcome<std::vector<NoteKey>>::failure(found.error());

@@ -5,6 +5,7 @@
 #include <libsecret/secret.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/linux/glib_handles.hpp"
 
@@ -49,19 +50,17 @@ std::string message_of(GError* error) {
   return error == nullptr ? std::string("no reason given") : std::string(error->message);
 }
 
-}  // namespace
-
 // The session's own main context stays the thread's default while the session lives, so that the
 // service's signals are never delivered to the window's event loop.
-struct SecretServiceSession::Parts {
+struct SessionParts {
   MainContextHandle context{g_main_context_new()};
   ConnectionHandle connection;
   ServiceHandle service;
 
-  Parts() { g_main_context_push_thread_default(context.get()); }
-  Parts(const Parts&) = delete;
-  Parts& operator=(const Parts&) = delete;
-  ~Parts() {
+  SessionParts() { g_main_context_push_thread_default(context.get()); }
+  SessionParts(const SessionParts&) = delete;
+  SessionParts& operator=(const SessionParts&) = delete;
+  ~SessionParts() {
     service.reset();
     connection.reset();
     while (g_main_context_pending(context.get())) g_main_context_iteration(context.get(), FALSE);
@@ -69,12 +68,48 @@ struct SecretServiceSession::Parts {
   }
 };
 
-SecretServiceSession::SecretServiceSession(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
-SecretServiceSession::~SecretServiceSession() = default;
+class LibsecretSession final : public SecretServiceSession {
+ public:
+  explicit LibsecretSession(std::unique_ptr<SessionParts> parts) : parts_(std::move(parts)) {}
 
-Outcome<std::unique_ptr<SecretServiceSession>> SecretServiceSession::open() {
+  Outcome<std::optional<NoteKey>> find_key() override {
+    using Result = Outcome<std::optional<NoteKey>>;
+    const auto schema = notes_key_schema();
+    const auto attributes = notes_key_attributes();
+    GError* error = nullptr;
+    const SecretValueHandle value(
+        secret_service_lookup_sync(parts_->service.get(), schema.get(), attributes.get(), nullptr, &error));
+    if (error != nullptr) return Result::failure(message_of(error));
+    if (!value) return std::optional<NoteKey>{};
+    gsize length = 0;
+    const gchar* secret = secret_value_get(value.get(), &length);
+    auto key = note_key_from_text(std::string_view(secret, length));
+    if (!key) return Result::failure("the Secret Service holds a notes key that is not a key");
+    return std::optional<NoteKey>(std::move(*key));
+  }
+
+  Outcome<Nothing> store_key(const NoteKey& key) override {
+    const auto schema = notes_key_schema();
+    const auto attributes = notes_key_attributes();
+    const auto text = note_key_text(key);
+    const SecretValueHandle value(secret_value_new(text.c_str(), static_cast<gssize>(text.size()), "text/plain"));
+    GError* error = nullptr;
+    if (!secret_service_store_sync(parts_->service.get(), schema.get(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                   item_label, value.get(), nullptr, &error)) {
+      return Outcome<Nothing>::failure(message_of(error));
+    }
+    return Nothing{};
+  }
+
+ private:
+  std::unique_ptr<SessionParts> parts_;
+};
+
+}  // namespace
+
+Outcome<std::unique_ptr<SecretServiceSession>> open_secret_service_session() {
   using Result = Outcome<std::unique_ptr<SecretServiceSession>>;
-  auto parts = std::make_unique<Parts>();
+  auto parts = std::make_unique<SessionParts>();
   GError* error = nullptr;
   parts->connection.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!parts->connection) return Result::failure(message_of(error));
@@ -83,36 +118,7 @@ Outcome<std::unique_ptr<SecretServiceSession>> SecretServiceSession::open() {
   parts->service.reset(
       secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
   if (!parts->service) return Result::failure(message_of(error));
-  return std::unique_ptr<SecretServiceSession>(new SecretServiceSession(std::move(parts)));
-}
-
-Outcome<std::optional<NoteKey>> SecretServiceSession::find_key() {
-  using Result = Outcome<std::optional<NoteKey>>;
-  const auto schema = notes_key_schema();
-  const auto attributes = notes_key_attributes();
-  GError* error = nullptr;
-  const SecretValueHandle value(
-      secret_service_lookup_sync(parts_->service.get(), schema.get(), attributes.get(), nullptr, &error));
-  if (error != nullptr) return Result::failure(message_of(error));
-  if (!value) return std::optional<NoteKey>{};
-  gsize length = 0;
-  const gchar* secret = secret_value_get(value.get(), &length);
-  auto key = note_key_from_text(std::string_view(secret, length));
-  if (!key) return Result::failure("the Secret Service holds a notes key that is not a key");
-  return std::optional<NoteKey>(std::move(*key));
-}
-
-Outcome<Nothing> SecretServiceSession::store_key(const NoteKey& key) {
-  const auto schema = notes_key_schema();
-  const auto attributes = notes_key_attributes();
-  const auto text = note_key_text(key);
-  const SecretValueHandle value(secret_value_new(text.c_str(), static_cast<gssize>(text.size()), "text/plain"));
-  GError* error = nullptr;
-  if (!secret_service_store_sync(parts_->service.get(), schema.get(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                 item_label, value.get(), nullptr, &error)) {
-    return Outcome<Nothing>::failure(message_of(error));
-  }
-  return Nothing{};
+  return std::unique_ptr<SecretServiceSession>(std::make_unique<LibsecretSession>(std::move(parts)));
 }
 
 }  // namespace rackward

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR under the /usr/local prefix, checks the executable and
-# its window module, the desktop entry and the AppStream metainfo (both through their validators) and the icons, then
+# its modules, the desktop entry and the AppStream metainfo (both through their validators) and the icons, then
 # uninstalls and checks that no installed file is left.
 set -u
 build=$1
@@ -30,11 +30,25 @@ rm -f "$root.log"
 [ -x "$prefix/bin/rackward" ] || fail "the executable is in bin"
 [ "$("$prefix/bin/rackward" --version 2>&1)" = "0.1.3" ] || fail "the installed executable starts and tells its version"
 
-[ -f "$prefix/lib/rackward/librackward-window.so" ] || fail "the window module is in lib/rackward"
-# Without a display the window module itself says so, which shows that the executable found it.
+for module in window network desktop; do
+  [ -f "$prefix/lib/rackward/librackward-$module.so" ] || fail "the $module module is in lib/rackward"
+done
+# Each module's own answer shows that the executable found it: without a display the window module
+# says so, the network module fails to reach a port where nothing listens, and the desktop module
+# moves a file to the Trash.
 window_message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/rackward" 2>&1)
 [[ "$window_message" == "rackward: cannot open the window: no display is available."* ]] ||
   fail "the installed executable loads its window module: $window_message"
+mkdir -p "$root/home"
+refresh_message=$(HOME="$root/home" XDG_DATA_HOME="$root/data" RACKWARD_SITE_URL=http://127.0.0.1:9 \
+  "$prefix/bin/rackward" invoke refresh_vendor_alias_cache 2>&1 >/dev/null)
+[[ "$refresh_message" == "Could not download vendor alias manifest: "* ]] ||
+  fail "the installed executable loads its network module: $refresh_message"
+touch "$root/home/Old.vst3"
+trash_message=$(HOME="$root/home" XDG_DATA_HOME="$root/data" "$prefix/bin/rackward" invoke move_plugins_to_trash \
+  '{"paths":["'"$root/home/Old.vst3"'"]}' 2>&1)
+[ -f "$root/data/Trash/files/Old.vst3" ] || fail "the installed executable loads its desktop module: $trash_message"
+rm -rf "$root/home" "$root/data"
 
 desktop="$prefix/share/applications/$id.desktop"
 if [ -f "$desktop" ]; then
@@ -64,7 +78,7 @@ for size in 16 22 24 32 48 64 128; do
 done
 
 installed=$(find "$root" -type f | wc -l)
-[ "$installed" = 11 ] || fail "eleven files are installed, found $installed: $(find "$root" -type f)"
+[ "$installed" = 13 ] || fail "thirteen files are installed, found $installed: $(find "$root" -type f)"
 
 if ! DESTDIR="$root" cmake -DMANIFEST="$build/install_manifest.txt" -P "$source/cmake/uninstall.cmake" >/dev/null 2>&1; then
   fail "the uninstall succeeds"

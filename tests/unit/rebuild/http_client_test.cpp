@@ -1,8 +1,7 @@
 // The HTTP client against the stand-in site: status texts, redirects, HEAD and body-less GET.
-#include "common/http_client.hpp"
-
 #include <gtest/gtest.h>
 
+#include "common/curl_http_client.hpp"
 #include "maker_site.hpp"
 
 namespace rackward {
@@ -15,8 +14,8 @@ class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(site.start()); }
 
-  HttpClient client() {
-    auto created = HttpClient::create({"Rackward/0.1 test", std::chrono::milliseconds(2'000)});
+  std::unique_ptr<HttpClient> client() {
+    auto created = make_curl_http_client({"Rackward/0.1 test", std::chrono::milliseconds(2'000)});
     EXPECT_TRUE(created.ok());
     return std::move(created).value();
   }
@@ -40,7 +39,7 @@ TEST(HttpStatusText, names_the_standard_phrase_or_says_the_code_is_unknown) {
 TEST_F(HttpClientTest, a_get_carries_the_user_agent_and_gives_status_and_body) {
   site.answer("/document", CannedAnswer{201, "hello", "text/plain", {}, {}});
   auto http = client();
-  const auto response = http.get(site.base_url() + "/document");
+  const auto response = http->get(site.base_url() + "/document");
   ASSERT_TRUE(response.ok()) << response.error();
   EXPECT_EQ(response.value().status, 201);
   EXPECT_EQ(response.value().body, "hello");
@@ -52,12 +51,12 @@ TEST_F(HttpClientTest, a_get_carries_the_user_agent_and_gives_status_and_body) {
 
 TEST_F(HttpClientTest, ten_redirects_are_followed_and_an_eleventh_is_refused) {
   auto http = client();
-  const auto followed = http.get(site.base_url() + "/stand-in/redirect/10");
+  const auto followed = http->get(site.base_url() + "/stand-in/redirect/10");
   ASSERT_TRUE(followed.ok()) << followed.error();
   EXPECT_EQ(followed.value().status, 200);
   EXPECT_EQ(followed.value().body, "arrived");
 
-  const auto refused = http.get(site.base_url() + "/stand-in/redirect/11");
+  const auto refused = http->get(site.base_url() + "/stand-in/redirect/11");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "Maximum (10) redirects followed");
 }
@@ -67,13 +66,13 @@ TEST_F(HttpClientTest, head_and_a_get_that_skips_the_body_give_the_status) {
   HttpRequest request;
   request.method = HttpMethod::head;
   request.url = site.base_url() + "/stand-in/head-refused";
-  const auto head = http.send(request);
+  const auto head = http->send(request);
   ASSERT_TRUE(head.ok());
   EXPECT_EQ(head.value().status, 405);
 
   request.method = HttpMethod::get;
   request.response_body = ResponseBody::skip;
-  const auto get = http.send(request);
+  const auto get = http->send(request);
   ASSERT_TRUE(get.ok()) << get.error();
   EXPECT_EQ(get.value().status, 200);
   EXPECT_EQ(get.value().body, "");
@@ -91,7 +90,7 @@ TEST_F(HttpClientTest, a_post_sends_its_headers_and_body_and_a_secret_header_sta
   request.headers = {{"Content-Type", "application/json", HeaderScope::every_site},
                      {"x-secret", "s3cret", HeaderScope::first_origin_only}};
   request.body = R"({"a":1})";
-  const auto response = http.send(request);
+  const auto response = http->send(request);
   ASSERT_TRUE(response.ok()) << response.error();
   EXPECT_EQ(response.value().body, "done");
 
@@ -107,24 +106,24 @@ TEST_F(HttpClientTest, a_post_sends_its_headers_and_body_and_a_secret_header_sta
 }
 
 TEST_F(HttpClientTest, a_slow_answer_ends_in_a_time_out_and_other_schemes_are_never_fetched) {
-  auto created = HttpClient::create({"Rackward/0.1 test", std::chrono::milliseconds(200)});
+  auto created = make_curl_http_client({"Rackward/0.1 test", std::chrono::milliseconds(200)});
   ASSERT_TRUE(created.ok());
   auto http = std::move(created).value();
-  const auto slow = http.get(site.base_url() + "/stand-in/delay/2000");
+  const auto slow = http->get(site.base_url() + "/stand-in/delay/2000");
   ASSERT_FALSE(slow.ok());
   EXPECT_NE(slow.error().find("timed out"), std::string::npos) << slow.error();
 
-  const auto file = http.get("file:///etc/hostname");
+  const auto file = http->get("file:///etc/hostname");
   EXPECT_FALSE(file.ok());
 }
 
 TEST_F(HttpClientTest, an_endless_body_is_cut_at_the_limit_long_before_the_time_limit) {
-  auto created = HttpClient::create({"Rackward/0.1 test", std::chrono::milliseconds(20'000)});
+  auto created = make_curl_http_client({"Rackward/0.1 test", std::chrono::milliseconds(20'000)});
   ASSERT_TRUE(created.ok());
   auto http = std::move(created).value();
   const auto endless = site.base_url() + "/stand-in/endless";
 
-  const auto capped = http.get(endless);
+  const auto capped = http->get(endless);
   ASSERT_TRUE(capped.ok()) << capped.error();
   EXPECT_EQ(capped.value().status, 200);
   EXPECT_EQ(capped.value().body_error, "the answer is larger than 4 MiB");
@@ -133,11 +132,11 @@ TEST_F(HttpClientTest, an_endless_body_is_cut_at_the_limit_long_before_the_time_
   HttpRequest small;
   small.url = endless;
   small.body_limit = 1000;
-  EXPECT_EQ(http.send(small).value().body_error, "the answer is larger than 1000 bytes");
+  EXPECT_EQ(http->send(small).value().body_error, "the answer is larger than 1000 bytes");
   // A body within the limit is read whole.
   site.answer("/document", CannedAnswer{200, std::string(1000, 'x'), "text/plain", {}, {}});
   small.url = site.base_url() + "/document";
-  EXPECT_EQ(http.send(small).value().body, std::string(1000, 'x'));
+  EXPECT_EQ(http->send(small).value().body, std::string(1000, 'x'));
 }
 
 }  // namespace
