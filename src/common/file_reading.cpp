@@ -28,14 +28,19 @@ class OpenFile {
 }  // namespace
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& file, std::size_t size_limit) {
+  return read_whole_file(file.c_str(), size_limit);
+}
+
+std::optional<std::string> read_whole_file(const char* file, std::size_t size_limit) {
   // Opened without blocking and read only when it is a regular file: a bundle may hold a named
   // pipe or a link to a device under a metadata file's name, and the scan must still end.
-  const OpenFile opened(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const OpenFile opened(::open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (opened.descriptor() < 0) return std::nullopt;
   struct stat status {};
   if (::fstat(opened.descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > size_limit) return std::nullopt;
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[16384];
   while (true) {
     const auto count = ::read(opened.descriptor(), buffer, sizeof buffer);

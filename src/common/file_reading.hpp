@@ -17,5 +17,7 @@ inline constexpr std::size_t metadata_file_size_limit = 1U << 20U;
 // device), larger than the limit or cannot be read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& file,
                                            std::size_t size_limit = metadata_file_size_limit);
+// The same for a path given as text, which spares the scan a path object per metadata file.
+std::optional<std::string> read_whole_file(const char* file, std::size_t size_limit = metadata_file_size_limit);
 
 }  // namespace rackward

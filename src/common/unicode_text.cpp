@@ -74,12 +74,19 @@ struct GlibTextDeleter {
 };
 
 constexpr char32_t capital_i_with_dot_above = 0x130;
+
+// Paths, names and identifiers are nearly always plain ASCII, which needs no decoding.
+std::size_t ascii_prefix_length(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && byte_at(text, length) < 0x80) ++length;
+  return length;
+}
 constexpr std::string_view small_i_with_combining_dot = "i\xCC\x87";
 
 }  // namespace
 
 bool is_utf8_text(std::string_view bytes) {
-  for (std::size_t index = 0; index < bytes.size();) {
+  for (std::size_t index = ascii_prefix_length(bytes); index < bytes.size();) {
     const auto [character, length] = decode_at(bytes, index);
     if (!character) return false;
     index += length;
@@ -88,6 +95,7 @@ bool is_utf8_text(std::string_view bytes) {
 }
 
 std::string text_from_bytes(std::string_view bytes) {
+  if (is_utf8_text(bytes)) return std::string(bytes);
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t index = 0; index < bytes.size();) {
@@ -154,9 +162,12 @@ std::string_view strip_ascii_characters(std::string_view text, std::string_view 
 }
 
 std::string to_unicode_lower(std::string_view text) {
-  std::string lowered;
+  const auto ascii_length = ascii_prefix_length(text);
+  std::string lowered(text.substr(0, ascii_length));
+  for (auto& character : lowered) character = ascii_lower(character);
+  if (ascii_length == text.size()) return lowered;
   lowered.reserve(text.size());
-  for (std::size_t index = 0; index < text.size();) {
+  for (std::size_t index = ascii_length; index < text.size();) {
     const auto [character, length] = decode_at(text, index);
     if (!character || *character < 0x80) {
       for (std::size_t offset = 0; offset < length; ++offset) lowered += ascii_lower(text[index + offset]);
@@ -213,15 +224,22 @@ void replace_every(std::string& text, std::string_view piece, std::string_view r
 
 void remove_every(std::string& text, std::string_view piece) {
   if (piece.empty()) return;
-  std::string kept;
-  kept.reserve(text.size());
-  std::size_t position = 0;
-  for (auto found = text.find(piece); found != std::string::npos; found = text.find(piece, position)) {
-    kept.append(text, position, found - position);
-    position = found + piece.size();
+  auto found = text.find(piece);
+  if (found == std::string::npos) return;
+  // What is kept moves left in place; the text right of the reading position is still the
+  // original, so the search goes on in it.
+  std::size_t write = found;
+  std::size_t read = found + piece.size();
+  while (true) {
+    found = text.find(piece, read);
+    const auto end = found == std::string::npos ? text.size() : found;
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(read), text.begin() + static_cast<std::ptrdiff_t>(end),
+              text.begin() + static_cast<std::ptrdiff_t>(write));
+    write += end - read;
+    if (found == std::string::npos) break;
+    read = found + piece.size();
   }
-  kept.append(text, position, std::string::npos);
-  text = std::move(kept);
+  text.resize(write);
 }
 
 }  // namespace rackward

@@ -29,7 +29,7 @@ constexpr std::array<CommandEntry, 8> commands{{
          arguments.reject("options", options.error());
          return DispatchResult::rejected_with(arguments.rejection());
        }
-       return DispatchResult::resolved_with_ordered(plugins_to_json(scan_plugins(
+       return DispatchResult::resolved_with_text(plugins_to_json_text(scan_plugins(
            options.value(), native_plugin_folders(), context.vendor_catalogue, context.services.search_url)));
      }},
     {"reveal_in_finder",

@@ -23,7 +23,7 @@ int run_invoke(rackward::CommandContext& context, const rackward::CommandLine& l
   const auto result = rackward::dispatch_text(context, line.command, line.arguments.value_or(""));
   switch (result.status) {
     case rackward::DispatchResult::Status::resolved:
-      std::cout << result.value.dump() << std::endl;
+      std::cout << result.value_json() << std::endl;
       return 0;
     case rackward::DispatchResult::Status::failed:
       std::cout.flush();
@@ -56,7 +56,7 @@ int run_window(rackward::CommandContext& context, const rackward::CommandLine& l
     // reaches the page as an error string just like a command's own failure.
     const auto result = rackward::dispatch(context, command, arguments);
     if (result.status == rackward::DispatchResult::Status::resolved) {
-      return rackward::BridgeReply{rackward::BridgeReply::Kind::result, result.value.dump()};
+      return rackward::BridgeReply{rackward::BridgeReply::Kind::result, result.value_json()};
     }
     return rackward::BridgeReply{rackward::BridgeReply::Kind::error, result.message};
   };

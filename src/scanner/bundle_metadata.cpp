@@ -26,8 +26,17 @@ std::optional<std::string> first_nonempty(std::initializer_list<const std::optio
   return std::nullopt;
 }
 
-void take_info_plist(const std::filesystem::path& plugin_path, BundleMetadata& metadata) {
-  const auto bytes = read_whole_file(plugin_path / "Contents" / "Info.plist");
+// A file below the bundle, joined as a path would join it: no second separator after one that
+// ends the bundle's path.
+std::string file_in_bundle(std::string_view plugin_path, std::string_view relative) {
+  std::string file(plugin_path);
+  if (!file.empty() && file.back() != '/') file += '/';
+  file += relative;
+  return file;
+}
+
+void take_info_plist(std::string_view plugin_path, BundleMetadata& metadata) {
+  const auto bytes = read_whole_file(file_in_bundle(plugin_path, "Contents/Info.plist").c_str());
   if (!bytes) return;
   const auto values = parse_info_plist(*bytes);
   if (!values) return;
@@ -39,12 +48,12 @@ void take_info_plist(const std::filesystem::path& plugin_path, BundleMetadata& m
 
 // The same lookup serves both the vendor and the domain: the catalogue cannot change between two
 // identical lookups made one after the other.
-void take_catalogue_row(VendorCatalogueCache& catalogue, BundleMetadata& metadata) {
+void take_catalogue_row(VendorCatalogueSource& catalogue, BundleMetadata& metadata) {
   if (!metadata.bundle_identifier) return;
-  const auto match = lookup_vendor(catalogue, *metadata.bundle_identifier, 90, "bundle_identifier");
-  if (!match) return;
-  if (!metadata.vendor) metadata.vendor = match->vendor.display_name;
-  metadata.domain = match->vendor.domain;
+  const auto found = lookup_vendor_row(catalogue, *metadata.bundle_identifier);
+  if (!found) return;
+  if (!metadata.vendor) metadata.vendor = found->row->display_name;
+  metadata.domain = found->row->domain;
 }
 
 std::optional<std::string> first_nonblank_string(const nlohmann::json& object, std::span<const std::string_view> keys) {
@@ -56,8 +65,8 @@ std::optional<std::string> first_nonblank_string(const nlohmann::json& object, s
   return std::nullopt;
 }
 
-void take_module_information(const std::filesystem::path& file, BundleMetadata& metadata) {
-  if (const auto text = read_whole_file(file)) read_module_information(*text, metadata);
+void take_module_information(const std::string& file, BundleMetadata& metadata) {
+  if (const auto text = read_whole_file(file.c_str())) read_module_information(*text, metadata);
 }
 
 }  // namespace
@@ -77,12 +86,12 @@ void read_module_information(std::string_view text, BundleMetadata& metadata) {
   if (!metadata.version) metadata.version = first_nonblank_string(document, version_keys);
 }
 
-BundleMetadata read_bundle_metadata(const std::filesystem::path& plugin_path, VendorCatalogueCache& catalogue) {
+BundleMetadata read_bundle_metadata(std::string_view plugin_path, VendorCatalogueSource& catalogue) {
   BundleMetadata metadata;
   take_info_plist(plugin_path, metadata);
   take_catalogue_row(catalogue, metadata);
-  take_module_information(plugin_path / "Contents" / "moduleinfo.json", metadata);
-  take_module_information(plugin_path / "Contents" / "Resources" / "moduleinfo.json", metadata);
+  take_module_information(file_in_bundle(plugin_path, "Contents/moduleinfo.json"), metadata);
+  take_module_information(file_in_bundle(plugin_path, "Contents/Resources/moduleinfo.json"), metadata);
   return metadata;
 }
 

@@ -2,12 +2,11 @@
 // identifier names, and its module-information files.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "vendors/vendor_catalogue_cache.hpp"
+#include "vendors/vendor_catalogue_source.hpp"
 
 namespace rackward {
 
@@ -26,6 +25,6 @@ struct BundleMetadata {
 void read_module_information(std::string_view text, BundleMetadata& metadata);
 
 // Missing, unreadable or malformed files contribute nothing; this never fails.
-BundleMetadata read_bundle_metadata(const std::filesystem::path& plugin_path, VendorCatalogueCache& catalogue);
+BundleMetadata read_bundle_metadata(std::string_view plugin_path, VendorCatalogueSource& catalogue);
 
 }  // namespace rackward

@@ -4,8 +4,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <string_view>
-
 namespace rackward {
 
 std::optional<FolderListing> list_folder(const std::string& folder) {
@@ -16,11 +14,12 @@ std::optional<FolderListing> list_folder(const std::string& folder) {
     ::closedir(listing);
     return std::nullopt;
   }
-  FolderListing result{{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}, {}};
+  FolderListing result{{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}, {}, {}};
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    result.entries.push_back({std::string(name), entry->d_type});
+    result.entries.push_back({result.names.size(), name.size(), entry->d_type});
+    result.names += name;
   }
   ::closedir(listing);
   return result;

@@ -19,15 +19,52 @@ FormatSet format_bit(std::size_t index) {
   return FormatSet{1} << index;
 }
 
-// The path of an entry as std::filesystem would join it: no second separator after a folder that
-// ends with one (the root folder "/").
-std::string joined_path(const std::string& folder, const std::string& name) {
-  std::string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path = folder;
+// Appends an entry's name to its folder's path as std::filesystem would join them: no second
+// separator after a folder that ends with one (the root folder "/").
+void append_entry(std::string& path, std::string_view name) {
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
-  return path;
+}
+
+// Walks the folder whose path the buffer holds. Entries are appended to the buffer and cut off
+// again, so that the walk does not build a new text for every entry; the buffer holds the folder's
+// path again on return.
+void walk_folder(std::string& path, FolderWalk& walk, FormatSet looking_for, FolderReach reach) {
+  if (path_is_excluded(path, walk.excludes)) return;
+  const auto listing = list_folder(path);
+  if (!listing || std::find(walk.chain.begin(), walk.chain.end(), listing->identity) != walk.chain.end()) return;
+  if (reach == FolderReach::through_link) {
+    for (std::size_t index = 0; index < walk.formats.size(); ++index) {
+      if ((looking_for & format_bit(index)) == 0) continue;
+      if (!walk.formats[index].walked_through_links.insert(listing->identity).second) {
+        looking_for &= ~format_bit(index);
+      }
+    }
+    if (looking_for == 0) return;
+  }
+  walk.chain.push_back(listing->identity);
+  const auto folder_length = path.size();
+  for (const auto& entry : listing->entries) {
+    path.resize(folder_length);
+    append_entry(path, listing->name_of(entry));
+    if (path_is_excluded(path, walk.excludes)) continue;
+    FormatSet entering = 0;
+    for (std::size_t index = 0; index < walk.formats.size(); ++index) {
+      if ((looking_for & format_bit(index)) == 0) continue;
+      auto& findings = walk.formats[index];
+      if (path_has_extension(path, findings.format.extension)) {
+        add_plugin_from_path(path, findings.format, findings.reading);
+      } else if (!is_bundle_not_entered(path, findings.format)) {
+        entering |= format_bit(index);
+      }
+    }
+    if (entering == 0) continue;
+    const auto kind = entry_kind(entry, path);
+    if (kind == EntryKind::other) continue;
+    walk_folder(path, walk, entering, kind == EntryKind::link_to_folder ? FolderReach::through_link : reach);
+  }
+  path.resize(folder_length);
+  walk.chain.pop_back();
 }
 
 }  // namespace
@@ -47,38 +84,8 @@ bool path_has_extension(std::string_view path, std::string_view extension) {
 }
 
 void scan_plugin_directory(const std::string& folder, FolderWalk& walk, FormatSet looking_for, FolderReach reach) {
-  if (path_is_excluded(folder, walk.excludes)) return;
-  const auto listing = list_folder(folder);
-  if (!listing || std::find(walk.chain.begin(), walk.chain.end(), listing->identity) != walk.chain.end()) return;
-  if (reach == FolderReach::through_link) {
-    for (std::size_t index = 0; index < walk.formats.size(); ++index) {
-      if ((looking_for & format_bit(index)) == 0) continue;
-      if (!walk.formats[index].walked_through_links.insert(listing->identity).second) {
-        looking_for &= ~format_bit(index);
-      }
-    }
-    if (looking_for == 0) return;
-  }
-  walk.chain.push_back(listing->identity);
-  for (const auto& entry : listing->entries) {
-    const auto path = joined_path(folder, entry.name);
-    if (path_is_excluded(path, walk.excludes)) continue;
-    FormatSet entering = 0;
-    for (std::size_t index = 0; index < walk.formats.size(); ++index) {
-      if ((looking_for & format_bit(index)) == 0) continue;
-      auto& findings = walk.formats[index];
-      if (path_has_extension(path, findings.format.extension)) {
-        add_plugin_from_path(path, findings.format, findings.reading);
-      } else if (!is_bundle_not_entered(path, findings.format)) {
-        entering |= format_bit(index);
-      }
-    }
-    if (entering == 0) continue;
-    const auto kind = entry_kind(entry, path);
-    if (kind == EntryKind::other) continue;
-    scan_plugin_directory(path, walk, entering, kind == EntryKind::link_to_folder ? FolderReach::through_link : reach);
-  }
-  walk.chain.pop_back();
+  std::string path = folder;
+  walk_folder(path, walk, looking_for, reach);
 }
 
 }  // namespace rackward

@@ -21,21 +21,27 @@ std::string_view name_from_file(std::string_view file_name, const PluginFormat& 
   return file_name;
 }
 
+// The last component, empty when the path ends with a separator (as a path's file name is).
+std::string_view file_name_of(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
-void add_plugin_from_path(const std::filesystem::path& path, const PluginFormat& format, PluginReading& reading) {
-  const auto file_name = path.filename().native();
+void add_plugin_from_path(const std::string& path, const PluginFormat& format, PluginReading& reading) {
+  const auto file_name = file_name_of(path);
   if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8_text(file_name)) return;
 
   const auto metadata = read_bundle_metadata(path, reading.catalogue);
-  const auto name = clean_plugin_name(metadata.name ? *metadata.name : name_from_file(file_name, format));
-  const auto path_text = text_from_bytes(path.native());
+  auto name = clean_plugin_name(metadata.name ? *metadata.name : name_from_file(file_name, format));
+  auto path_text = text_from_bytes(path);
   const auto evidence = gather_vendor_evidence(metadata, name, path_text, file_name);
   auto vendor_fields =
       resolve_vendor(reading.catalogue, reading.search_page, evidence, name, metadata.vendor, metadata.domain);
 
   reading.results.push_back(Plugin{
-      .name = name,
+      .name = std::move(name),
       .vendor = std::move(vendor_fields.vendor),
       .vendor_domain = std::move(vendor_fields.vendor_domain),
       .reinstall_url = std::move(vendor_fields.reinstall_url),
@@ -44,7 +50,7 @@ void add_plugin_from_path(const std::filesystem::path& path, const PluginFormat&
       .raw_vendor = metadata.vendor.value_or(""),
       .format = std::string(format.name),
       .version = metadata.version.value_or("Unknown"),
-      .path = path_text,
+      .path = std::move(path_text),
   });
 }
 

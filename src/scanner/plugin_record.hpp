@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,9 @@ struct Plugin {
   std::string path;
 };
 
-// The ten members in their fixed order; the interface and saved scans rely on that order.
-nlohmann::ordered_json plugin_to_json(const Plugin& plugin);
-nlohmann::ordered_json plugins_to_json(const std::vector<Plugin>& plugins);
+// The records as one compact JSON array, each with its ten members in their fixed order (the
+// interface and saved scans rely on that order). Texts are written as UTF-8 with only the
+// characters that JSON requires escaped; a byte sequence that is not UTF-8 becomes U+FFFD.
+std::string plugins_to_json_text(const std::vector<Plugin>& plugins);
 
 }  // namespace rackward

@@ -9,6 +9,7 @@
 
 #include "scanner/folder_walk.hpp"
 #include "scanner/scan_roots.hpp"
+#include "vendors/scan_vendor_catalogue.hpp"
 
 namespace rackward {
 namespace {
@@ -71,7 +72,8 @@ WalkPlan plan_walks(const std::vector<ScanRoot>& roots) {
 }  // namespace
 
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
-                                 VendorCatalogueCache& catalogue, std::string_view search_page) {
+                                 VendorCatalogueSource& catalogue, std::string_view search_page) {
+  ScanVendorCatalogue scan_catalogue(catalogue);
   const auto plan = resolve_scan_roots(options, plugin_folders);
   const auto walks = plan_walks(plan.roots);
 
@@ -84,7 +86,7 @@ std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders
     formats.reserve(shared.formats.size());
     for (std::size_t format = 0; format < shared.formats.size(); ++format) {
       formats.push_back(
-          {*shared.formats[format], PluginReading{catalogue, std::string(search_page), findings[index][format]}});
+          {*shared.formats[format], PluginReading{scan_catalogue, std::string(search_page), findings[index][format]}});
     }
     FolderWalk walk{formats, plan.excludes};
     const FormatSet every_format =

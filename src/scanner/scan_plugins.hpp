@@ -8,12 +8,14 @@
 #include "scanner/plugin_record.hpp"
 #include "scanner/scan_options.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
+#include "vendors/vendor_catalogue_source.hpp"
 
 namespace rackward {
 
 // Walks the platform's plug-in folders, then every extra folder once per format; never fails. The
-// records come in walk order, neither sorted nor de-duplicated.
+// records come in walk order, neither sorted nor de-duplicated. The catalogue is loaded at the first
+// lookup and that one catalogue serves the whole scan.
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
-                                 VendorCatalogueCache& catalogue, std::string_view search_page);
+                                 VendorCatalogueSource& catalogue, std::string_view search_page);
 
 }  // namespace rackward

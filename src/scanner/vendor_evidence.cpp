@@ -54,8 +54,8 @@ bool is_drive_letter(std::string_view component) {
 
 bool is_generic_folder_name(std::string_view component) {
   // ASCII lower-casing is enough: no generic name holds a letter that a non-ASCII capital maps to.
-  const auto lower = to_ascii_lower(component);
-  return std::find(generic_folder_names.begin(), generic_folder_names.end(), lower) != generic_folder_names.end();
+  return std::any_of(generic_folder_names.begin(), generic_folder_names.end(),
+                     [component](std::string_view generic) { return equals_ignoring_ascii_case(component, generic); });
 }
 
 // The folder part of a path, as the parent of its last component.
@@ -85,21 +85,23 @@ std::vector<std::string_view> components_of(std::string_view path) {
 }
 
 bool mentions_landr(std::string_view name, std::string_view path_text) {
+  constexpr std::string_view name_start = "landr ";
+  if (equals_ignoring_ascii_case(name.substr(0, name_start.size()), name_start)) return true;
   const auto lower_path = to_ascii_lower(path_text);
-  return to_ascii_lower(name).starts_with("landr ") || lower_path.find("/landr/") != std::string::npos ||
-         lower_path.find("\\landr\\") != std::string::npos;
+  return lower_path.find("/landr/") != std::string::npos || lower_path.find("\\landr\\") != std::string::npos;
 }
 
 }  // namespace
 
 std::optional<std::string> install_path_name(std::string_view path_text) {
-  std::optional<std::string> kept;
+  std::optional<std::string_view> kept;
   for (const auto component : components_of(parent_of(path_text))) {
     const auto trimmed = trim_whitespace(component);
     if (trimmed.empty() || is_generic_folder_name(trimmed) || is_drive_letter(trimmed)) continue;
-    kept = std::string(trimmed);
+    kept = trimmed;
   }
-  return kept;
+  if (!kept) return std::nullopt;
+  return std::string(*kept);
 }
 
 std::vector<VendorEvidence> gather_vendor_evidence(const BundleMetadata& metadata, std::string_view name,

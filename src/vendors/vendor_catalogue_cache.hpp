@@ -11,10 +11,11 @@
 
 #include "vendors/catalogue_search_places.hpp"
 #include "vendors/vendor_catalogue_index.hpp"
+#include "vendors/vendor_catalogue_source.hpp"
 
 namespace rackward {
 
-class VendorCatalogueCache {
+class VendorCatalogueCache final : public VendorCatalogueSource {
  public:
   // Searches this process's places (the data folder, the running executable, the working directory).
   VendorCatalogueCache();
@@ -24,7 +25,7 @@ class VendorCatalogueCache {
   // The first usable candidate file's catalogue, else the compiled-in one (empty should that not
   // parse). A candidate is usable when it is a readable catalogue document that is not an empty
   // list; the same file (same path, size, modification time and inode) is never read twice.
-  std::shared_ptr<const VendorCatalogueIndex> load();
+  std::shared_ptr<const VendorCatalogueIndex> load() override;
 
  private:
   struct FileIdentity {

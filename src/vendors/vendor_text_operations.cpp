@@ -38,11 +38,17 @@ bool is_one_of(std::string_view text, const auto& texts) {
 
 std::string normalize_for_match(std::string_view text) {
   std::string form = to_unicode_lower(text);
-  remove_every(form, "https://");
-  remove_every(form, "http://");
+  // Each step is skipped when the text lacks a character that all its pieces hold: names rarely
+  // hold a scheme, identifiers never hold a blank.
+  if (form.find(':') != std::string::npos) {
+    remove_every(form, "https://");
+    remove_every(form, "http://");
+  }
   remove_every(form, "www.");
   replace_every(form, "&", " and ");
-  for (const auto word : filler_words) remove_every(form, word);
+  if (form.find(' ') != std::string::npos) {
+    for (const auto word : filler_words) remove_every(form, word);
+  }
   std::erase_if(form, [](char character) { return !is_ascii_letter_or_digit(character); });
   return form;
 }

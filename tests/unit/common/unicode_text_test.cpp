@@ -112,6 +112,9 @@ TEST(UnicodeText, replacing_and_removing_go_left_to_right_without_overlaps) {
       {"aaa", "aa", "a", "aa", "a"},
       {"a.v.vstst", ".vst", "", "a.vst", "a.vst"},  // a piece formed by a removal stays
       {"abc", "", "x", "abc", "abc"},               // an empty piece changes nothing
+      {"abc", "z", "y", "abc", "abc"},
+      {"ab-cd-ef-", "-", "", "abcdef", "abcdef"},
+      {"--a", "-", "+", "++a", "a"},
   };
   for (const auto& example : cases) {
     auto replaced = example.text;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,48 @@ TEST(VendorCatalogueIndex, picks_the_same_row_as_a_walk_over_every_candidate) {
     if (expected) ++matched;
   }
   EXPECT_GT(matched, values.size() / 2);
+}
+
+// Evidence as bundles carry it: random runs of letters, digits, dots, blanks and company words,
+// and pieces of the catalogue's own texts glued together, each looked up through its matching form.
+TEST(VendorCatalogueIndex, picks_the_same_row_as_a_walk_over_every_candidate_for_random_evidence) {
+  const auto parsed = parse_vendor_catalogue(compiled_in_vendor_catalogue());
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  const auto rows = forms_of(parsed.value());
+  const VendorCatalogueIndex index(parsed.value());
+  std::vector<std::string> texts;
+  for (const auto& row : parsed.value()) {
+    texts.insert(texts.end(), row.aliases.begin(), row.aliases.end());
+    texts.push_back(row.display_name);
+    texts.push_back(row.domain);
+  }
+
+  std::mt19937 random(20261216);
+  const std::string characters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ._-&";
+  const auto pick = [&random](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+  };
+  std::size_t matched = 0;
+  for (int round = 0; round < 5000; ++round) {
+    std::string value;
+    const auto pieces = 1 + pick(4);
+    for (std::size_t piece = 0; piece < pieces; ++piece) {
+      if (pick(2) == 0) {
+        const auto& text = texts[pick(texts.size())];
+        const auto start = text.empty() ? 0 : pick(text.size());
+        value += text.substr(start, 1 + pick(text.size() + 1));
+      } else {
+        for (std::size_t length = 1 + pick(8); length > 0; --length) value += characters[pick(characters.size())];
+      }
+      if (pick(3) == 0) value += pick(2) == 0 ? " Audio " : " Inc.";
+    }
+    const auto form = normalize_for_match(value);
+    if (form.empty()) continue;
+    const auto expected = reference_row(rows, form);
+    ASSERT_EQ(index.best_row(form), expected) << value;
+    if (expected) ++matched;
+  }
+  EXPECT_GT(matched, 250U);
 }
 
 }  // namespace
