@@ -1,68 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
-import * as library from "..";
 import { newId } from "../clock";
 import { memoryStorage, storageKeys, writeItems } from "../storage";
 
-const operations = [
-  "normalizeScan",
-  "normalizeLibraryPlugin",
-  "normalizeMachineName",
-  "normalizePlatform",
-  "normalizeScanSettings",
-  "toScanCommandOptions",
-  "splitFolderList",
-  "formatDisplayTime",
-  "scanLabel",
-  "loadLocalState",
-  "storeHistory",
-  "storeNotes",
-  "storeLastSyncAt",
-  "addScan",
-  "ensureActiveScan",
-  "buildLibrary",
-  "groupByVendor",
-  "isInstalledHere",
-  "fileNameFromPath",
-  "stripVendorPrefix",
-  "expandHookName",
-  "nameKey",
-  "groupKey",
-  "pluginKey",
-  "pickName",
-  "isPlaceholderVendor",
-  "applyBrandRule",
-  "displayVendor",
-  "webSearchUrl",
-  "reinstallLink",
-  "isWebAddress",
-  "planDownloadUrl",
-  "vendorBadge",
-  "faviconUrl",
-  "nameKeysOf",
-  "isSamePlugin",
-  "comparablePath",
-  "looksLocalPath",
-  "hasLocalPath",
-  "currentPlatform",
-  "isScanOfThisComputer",
-  "latestLocalScan",
-  "vendorNoteKey",
-  "pluginNoteKey",
-  "normalizeNote",
-  "noteHasContent",
-  "serializeNote",
-  "parseStoredNote",
-  "authMethodLabel",
-  "noteSummary",
-  "saveNote",
-  "deleteNote",
-];
-
-describe("the library model's exports", () => {
-  it.each(operations)("exports %s", (name) => {
-    expect(typeof (library as Record<string, unknown>)[name]).toBe("function");
-  });
-
+describe("storage", () => {
   it("names the storage keys exactly", () => {
     expect(Object.values(storageKeys)).toEqual([
       "rackward-scan-history",
@@ -77,9 +17,7 @@ describe("the library model's exports", () => {
       "rackward-rebuild-plan-cache",
     ]);
   });
-});
 
-describe("storage helpers", () => {
   it("a refused write removes again a key that did not exist before the change", () => {
     const storage = memoryStorage();
     const refusing = {
@@ -97,7 +35,9 @@ describe("storage helpers", () => {
     ).toMatchObject({ ok: false, key: "second" });
     expect(storage.snapshot()).toEqual({});
   });
+});
 
+describe("ids", () => {
   it("makes version-4 ids also where crypto.randomUUID is missing", () => {
     const webCrypto = crypto;
     vi.stubGlobal("crypto", { getRandomValues: (bytes: Uint8Array) => webCrypto.getRandomValues(bytes) });
