@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace rackward::testing {
+namespace rackward::test_support {
 
 class ScopedEnvironmentVariable {
  public:
@@ -34,4 +34,4 @@ class ScopedEnvironmentVariable {
   std::optional<std::string> previous_;
 };
 
-}  // namespace rackward::testing
+}  // namespace rackward::test_support

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace rackward::testing {
+namespace rackward::test_support {
 
 class TemporaryFolder {
  public:
@@ -30,4 +30,4 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace rackward::testing
+}  // namespace rackward::test_support

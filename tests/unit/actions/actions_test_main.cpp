@@ -10,8 +10,8 @@
 
 namespace {
 
-using rackward::testing::write_file;
-using rackward::testing::write_program;
+using rackward::test_support::write_file;
+using rackward::test_support::write_program;
 
 class DesktopFolders final : public ::testing::Environment {
  public:
@@ -46,7 +46,7 @@ class DesktopFolders final : public ::testing::Environment {
   void TearDown() override { folder_.reset(); }
 
  private:
-  std::optional<rackward::testing::TemporaryFolder> folder_;
+  std::optional<rackward::test_support::TemporaryFolder> folder_;
 };
 
 }  // namespace

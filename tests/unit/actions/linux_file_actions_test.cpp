@@ -13,16 +13,18 @@
 #include <vector>
 
 #include "actions/file_commands.hpp"
+#include "support/private_session_bus.hpp"
 #include "test_support.hpp"
 
 namespace rackward {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::entry_names;
-using testing::read_file;
-using testing::wait_for_file;
-using testing::write_file;
+using test_support::entry_names;
+using test_support::PrivateSessionBus;
+using test_support::read_file;
+using test_support::wait_for_file;
+using test_support::write_file;
 
 fs::path data_home() {
   return std::getenv("XDG_DATA_HOME");
@@ -209,22 +211,6 @@ class FakeFileManager {
   std::vector<std::string> shown_;
   bool serving_ = false;
   std::thread thread_;
-};
-
-// A private session bus for one test.
-class PrivateSessionBus {
- public:
-  PrivateSessionBus() : bus_(g_test_dbus_new(G_TEST_DBUS_NONE)) { g_test_dbus_up(bus_); }
-  PrivateSessionBus(const PrivateSessionBus&) = delete;
-  PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
-  ~PrivateSessionBus() {
-    g_test_dbus_down(bus_);
-    g_object_unref(bus_);
-  }
-  [[nodiscard]] std::string address() const { return g_test_dbus_get_bus_address(bus_); }
-
- private:
-  GTestDBus* bus_;
 };
 
 fs::path opened_folder_record() {

@@ -11,8 +11,8 @@
 namespace rackward {
 namespace {
 
-using testing::TemporaryFolder;
-using testing::write_file;
+using test_support::TemporaryFolder;
+using test_support::write_file;
 
 struct MachineInfoCase {
   std::string text;

@@ -18,13 +18,13 @@ namespace rackward {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::entry_names;
-using testing::read_file;
-using testing::ScopedEnvironmentVariable;
-using testing::TemporaryFolder;
-using testing::wait_for_file;
-using testing::write_file;
-using testing::write_program;
+using test_support::entry_names;
+using test_support::read_file;
+using test_support::ScopedEnvironmentVariable;
+using test_support::TemporaryFolder;
+using test_support::wait_for_file;
+using test_support::write_file;
+using test_support::write_program;
 
 std::string current_path_variable() {
   const char* path = std::getenv("PATH");

@@ -1,51 +1,23 @@
-// Temporary folders, files and environment variables for the file command tests.
+// Programs, folder listings and waiting for files for the file command tests, beside the shared
+// temporary folder, files and environment variables.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/file_contents.hpp"
 #include "support/scoped_environment_variable.hpp"
+#include "support/temporary_folder.hpp"
 
-namespace rackward::testing {
+namespace rackward::test_support {
 
 namespace fs = std::filesystem;
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "rackward-actions-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-inline void write_file(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-inline std::string read_file(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
 
 inline void write_program(const fs::path& path, const std::string& content) {
   write_file(path, content);
@@ -70,4 +42,4 @@ inline bool wait_for_file(const fs::path& path) {
   return false;
 }
 
-}  // namespace rackward::testing
+}  // namespace rackward::test_support

@@ -10,8 +10,8 @@
 namespace rackward {
 namespace {
 
-using testing::TemporaryFolder;
-using testing::write_file;
+using test_support::TemporaryFolder;
+using test_support::write_file;
 
 struct QuoteCase {
   std::string text;

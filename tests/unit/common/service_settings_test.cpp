@@ -12,7 +12,7 @@
 namespace rackward {
 namespace {
 
-using testing::ScopedEnvironmentVariable;
+using test_support::ScopedEnvironmentVariable;
 
 struct CloudCase {
   std::optional<std::string> url;

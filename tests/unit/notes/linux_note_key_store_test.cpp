@@ -8,29 +8,16 @@
 #include <sstream>
 
 #include "notes_test_support.hpp"
+#include "support/private_session_bus.hpp"
 #include "support/scoped_environment_variable.hpp"
 
 namespace rackward {
 namespace {
 
-using testing::permissions_of;
-using testing::ScopedEnvironmentVariable;
-using testing::TemporaryFolder;
-
-// A session bus of the test's own with no services to start, so no Secret Service can answer.
-class PrivateSessionBus {
- public:
-  PrivateSessionBus() : bus_(g_test_dbus_new(G_TEST_DBUS_NONE)) { g_test_dbus_up(bus_); }
-  PrivateSessionBus(const PrivateSessionBus&) = delete;
-  PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
-  ~PrivateSessionBus() {
-    g_test_dbus_down(bus_);
-    g_object_unref(bus_);
-  }
-
- private:
-  GTestDBus* bus_;
-};
+using test_support::permissions_of;
+using test_support::PrivateSessionBus;
+using test_support::ScopedEnvironmentVariable;
+using test_support::TemporaryFolder;
 
 void expect_key_file_fallback(const std::filesystem::path& data_folder) {
   std::ostringstream warnings;

@@ -13,10 +13,10 @@ namespace rackward {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
-using testing::ScopedEnvironmentVariable;
-using testing::TemporaryFolder;
-using testing::write_file;
+using test_support::read_file;
+using test_support::ScopedEnvironmentVariable;
+using test_support::TemporaryFolder;
+using test_support::write_file;
 
 // find-generic-password -s S -a A -w prints the password or exits 44; `-i` reads
 // "add-generic-password -s S -a A -w P" lines and refuses an item that exists, as the Keychain does.

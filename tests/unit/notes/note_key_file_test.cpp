@@ -12,10 +12,10 @@
 namespace rackward {
 namespace {
 
-using testing::permissions_of;
-using testing::read_file;
-using testing::TemporaryFolder;
-using testing::write_file;
+using test_support::permissions_of;
+using test_support::read_file;
+using test_support::TemporaryFolder;
+using test_support::write_file;
 
 TEST(NoteKeyFile, a_new_key_goes_into_a_file_of_the_user_only_in_a_folder_of_the_user_only) {
   TemporaryFolder folder;

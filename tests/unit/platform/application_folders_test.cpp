@@ -3,33 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/linux/linux_application_folders.hpp"
 #include "platform/macos/macos_folders.hpp"
+#include "support/file_contents.hpp"
 #include "support/temporary_folder.hpp"
 
 namespace rackward {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TemporaryFolder;
+using test_support::read_file;
+using test_support::TemporaryFolder;
+using test_support::write_file;
 using Folder = std::optional<fs::path>;
-
-void write_file(const fs::path& file, const std::string& text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  std::ostringstream text;
-  text << stream.rdbuf();
-  return text.str();
-}
 
 struct LinuxFolderCase {
   const char* description;

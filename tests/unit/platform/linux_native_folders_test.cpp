@@ -12,7 +12,7 @@
 namespace rackward {
 namespace {
 
-using testing::ScopedEnvironmentVariable;
+using test_support::ScopedEnvironmentVariable;
 
 std::vector<std::string> folder_lines(const PluginFolders& folders) {
   std::vector<std::string> lines;

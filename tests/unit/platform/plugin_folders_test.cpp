@@ -16,7 +16,7 @@ namespace rackward {
 namespace {
 
 using Lines = std::vector<std::string>;
-using testing::TemporaryFolder;
+using test_support::TemporaryFolder;
 
 // "FORMAT folder" per default folder, in order.
 Lines folder_lines(const PluginFolders& folders) {

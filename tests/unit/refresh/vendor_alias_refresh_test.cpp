@@ -8,13 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 
 #include "maker_site.hpp"
 #include "platform/application_folders.hpp"
+#include "support/file_contents.hpp"
 #include "support/scoped_environment_variable.hpp"
+#include "support/temporary_folder.hpp"
 #include "vendors/vendor_catalogue.hpp"
 
 namespace rackward {
@@ -23,6 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using maker_site::CannedAnswer;
 using maker_site::MakerSite;
+using test_support::read_file;
+using test_support::ScopedEnvironmentVariable;
+using test_support::TemporaryFolder;
+using test_support::write_file;
 
 constexpr const char* catalogue_path = "/vendor_aliases.json";
 constexpr const char* manifest_path = "/vendor_aliases_manifest.json";
@@ -39,18 +43,6 @@ constexpr const char* old_catalogue =
     R"([{"display_name":"Old","domain":"old.example","download_url":"","aliases":[]}])";
 constexpr const char* old_manifest = R"({"version":6,"updated_at":"2025-01-01T00:00:00.000Z"})";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);
@@ -64,20 +56,9 @@ CannedAnswer answer_with(int status, std::string body) {
 
 class VendorAliasRefreshTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home = fs::temp_directory_path() / ("rackward-refresh-" + std::to_string(std::random_device{}()));
-    fs::create_directories(home);
-    home_variable.emplace("HOME", home.string());
-    data_variable.emplace("XDG_DATA_HOME", (home / "data").string());
-    ASSERT_TRUE(site.start());
-  }
+  void SetUp() override { ASSERT_TRUE(site.start()); }
 
-  void TearDown() override {
-    site.stop();
-    data_variable.reset();
-    home_variable.reset();
-    fs::remove_all(home);
-  }
+  void TearDown() override { site.stop(); }
 
   // The application's data folder: under XDG_DATA_HOME on Linux, under HOME on macOS.
   [[nodiscard]] static fs::path cache_folder() { return application_data_folder().value(); }
@@ -96,9 +77,9 @@ class VendorAliasRefreshTest : public ::testing::Test {
     write_file(manifest_cache(), old_manifest);
   }
 
-  fs::path home;
-  std::optional<testing::ScopedEnvironmentVariable> home_variable;
-  std::optional<testing::ScopedEnvironmentVariable> data_variable;
+  TemporaryFolder home;
+  ScopedEnvironmentVariable home_variable{"HOME", home.path().string()};
+  ScopedEnvironmentVariable data_variable{"XDG_DATA_HOME", (home.path() / "data").string()};
   std::ostringstream progress;
   MakerSite site{{"key", published_catalogue, published_manifest, "0.1.3", false}};
 };

@@ -5,31 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 
-namespace rackward::testing {
-
-TemporaryFolder::TemporaryFolder() {
-  // The random part mixes capitals and small letters, so every scan of a fixture also shows that an
-  // extra folder is walked in the case it was given.
-  std::string created = "/tmp/rackward-scanner-XXXXXX";
-  if (::mkdtemp(created.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-  path_ = created;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-}
-
-void write_file(const std::filesystem::path& file, std::string_view bytes) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream stream(file, std::ios::binary);
-  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!stream) throw std::runtime_error("cannot write " + file.string());
-}
+namespace rackward::test_support {
 
 std::string xml_plist(std::string_view dictionary_body) {
   return std::string(
@@ -95,4 +73,4 @@ void make_bundle(const std::filesystem::path& bundle, std::string_view dictionar
              form == PlistForm::xml ? xml_plist(dictionary_body) : binary_plist(dictionary_body));
 }
 
-}  // namespace rackward::testing
+}  // namespace rackward::test_support

@@ -1,4 +1,5 @@
-// Fixture trees of plug-in bundles in temporary folders.
+// Property lists and plug-in bundles for the scanner tests, beside the shared temporary folder
+// and files.
 #pragma once
 
 #include <filesystem>
@@ -6,24 +7,10 @@
 #include <string_view>
 #include <vector>
 
-namespace rackward::testing {
+#include "support/file_contents.hpp"
+#include "support/temporary_folder.hpp"
 
-// A fresh folder with a lower-case path under /tmp, removed with everything below it.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder();
-
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Writes the bytes, creating the folders above the file.
-void write_file(const std::filesystem::path& file, std::string_view bytes);
+namespace rackward::test_support {
 
 // An XML property list whose top-level dictionary holds the given body (keys and values in XML).
 std::string xml_plist(std::string_view dictionary_body);
@@ -41,4 +28,4 @@ std::string shared_reference_plist(int levels);
 enum class PlistForm { xml, binary };
 void make_bundle(const std::filesystem::path& bundle, std::string_view dictionary_body, PlistForm form);
 
-}  // namespace rackward::testing
+}  // namespace rackward::test_support

@@ -12,13 +12,13 @@
 namespace rackward {
 namespace {
 
-using testing::binary_plist;
-using testing::xml_plist;
+using test_support::binary_plist;
+using test_support::xml_plist;
 
-class InfoPlistTest : public ::testing::TestWithParam<testing::PlistForm> {
+class InfoPlistTest : public ::testing::TestWithParam<test_support::PlistForm> {
  protected:
   static std::string plist(std::string_view body) {
-    return GetParam() == testing::PlistForm::xml ? xml_plist(body) : binary_plist(body);
+    return GetParam() == test_support::PlistForm::xml ? xml_plist(body) : binary_plist(body);
   }
 };
 
@@ -63,7 +63,7 @@ TEST_P(InfoPlistTest, values_that_are_not_strings_count_as_absent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, InfoPlistTest,
-                         ::testing::Values(testing::PlistForm::xml, testing::PlistForm::binary));
+                         ::testing::Values(test_support::PlistForm::xml, test_support::PlistForm::binary));
 
 TEST(InfoPlistFileTest, a_top_level_other_than_a_dictionary_or_a_malformed_file_gives_nothing) {
   const std::string cases[] = {
@@ -96,13 +96,13 @@ std::string nested_arrays(int depth) {
 }
 
 TEST(InfoPlistBoundsTest, lists_that_would_expand_or_nest_without_bound_are_unreadable) {
-  using testing::assemble_binary_plist;
+  using test_support::assemble_binary_plist;
   // Seventy arrays, each holding only the next: no sharing, but deeper than the bound.
   std::vector<std::string> chain{"\xD1\x01\x02", name_key};
   for (int level = 0; level < 70; ++level) chain.push_back(std::string("\xA1") + static_cast<char>(3 + level));
   chain.emplace_back("\x51x");
   const std::pair<std::string, std::string> cases[] = {
-      {"forty arrays each referring twice to the next", testing::shared_reference_plist(40)},
+      {"forty arrays each referring twice to the next", test_support::shared_reference_plist(40)},
       {"an array that holds itself", assemble_binary_plist({"\xD1\x01\x02", name_key, "\xA1\x02"})},
       {"a reference past the last object", assemble_binary_plist({"\xD1\x01\x07", name_key})},
       {"a string longer than the file", assemble_binary_plist({"\xD1\x01\x02", name_key, "\x5F\x10\x7Fshort"})},
@@ -115,11 +115,11 @@ TEST(InfoPlistBoundsTest, lists_that_would_expand_or_nest_without_bound_are_unre
 
 TEST(InfoPlistBoundsTest, strings_shared_between_keys_and_moderate_nesting_are_still_read) {
   // Plist writers store an equal string once and refer to it from every key that holds it.
-  const auto shared = testing::assemble_binary_plist({"\xD2\x01\x02\x03\x03", name_key,
-                                                      "\x5F\x10\x13"
-                                                      "CFBundleDisplayName",
-                                                      "\x54"
-                                                      "Echo"});
+  const auto shared = test_support::assemble_binary_plist({"\xD2\x01\x02\x03\x03", name_key,
+                                                           "\x5F\x10\x13"
+                                                           "CFBundleDisplayName",
+                                                           "\x54"
+                                                           "Echo"});
   const auto values = parse_info_plist(shared);
   ASSERT_TRUE(values.has_value());
   EXPECT_EQ(values->bundle_name, "Echo");

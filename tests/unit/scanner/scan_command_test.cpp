@@ -18,9 +18,9 @@ namespace rackward {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::make_bundle;
-using testing::PlistForm;
-using testing::write_file;
+using test_support::make_bundle;
+using test_support::PlistForm;
+using test_support::write_file;
 
 struct Invocation {
   int status = -1;
@@ -76,9 +76,9 @@ class ScanCommandTest : public ::testing::Test {
   }
 
  private:
-  testing::TemporaryFolder home_;
-  testing::TemporaryFolder tree_;
-  testing::TemporaryFolder output_;
+  test_support::TemporaryFolder home_;
+  test_support::TemporaryFolder tree_;
+  test_support::TemporaryFolder output_;
 };
 
 TEST_F(ScanCommandTest, without_options_only_the_default_folders_are_scanned_and_none_exist_here) {

@@ -21,10 +21,10 @@ namespace rackward {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::make_bundle;
-using testing::PlistForm;
-using testing::write_file;
-using testing::xml_plist;
+using test_support::make_bundle;
+using test_support::PlistForm;
+using test_support::write_file;
+using test_support::xml_plist;
 
 constexpr std::string_view test_catalogue = R"([
   {"display_name": "Maker Labs", "domain": "makerlabs.com", "download_url": "https://makerlabs.com/downloads",
@@ -74,8 +74,8 @@ class ScanTest : public ::testing::Test {
   }
 
  private:
-  testing::TemporaryFolder tree_;
-  testing::TemporaryFolder catalogue_folder_;
+  test_support::TemporaryFolder tree_;
+  test_support::TemporaryFolder catalogue_folder_;
   VendorCatalogueCache catalogue_;
   PluginFolders folders_{macos_plugin_folders().formats, {}};
 };
@@ -316,7 +316,7 @@ std::string repeated(std::string_view text, int times) {
 TEST_F(ScanTest, metadata_that_would_expand_nest_or_weigh_without_bound_is_read_as_absent) {
   // Each bundle would name itself Hostile if its metadata were read.
   const auto named = xml_plist("<key>CFBundleName</key><string>Hostile</string>");
-  write_file(tree() / "Shared.vst3" / "Contents" / "Info.plist", testing::shared_reference_plist(40));
+  write_file(tree() / "Shared.vst3" / "Contents" / "Info.plist", test_support::shared_reference_plist(40));
   write_file(tree() / "Deep.vst3" / "Contents" / "Info.plist",
              xml_plist("<key>CFBundleName</key><string>Hostile</string><key>x</key>" + repeated("<array>", 5'000) +
                        repeated("</array>", 5'000)));

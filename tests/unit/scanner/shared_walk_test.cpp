@@ -106,7 +106,7 @@ class TreeGenerator {
         fs::create_directory(folder / name);
         fill(folder / name, depth + 1);
       } else {
-        testing::write_file(folder / name, "x");
+        test_support::write_file(folder / name, "x");
         if (pick(4) == 0)
           fs::create_symlink(folder / name, folder / ("file-link" + std::to_string(count_++) + ending()));
       }
@@ -131,7 +131,7 @@ TEST(SharedWalk, finds_what_separate_walks_of_every_root_find_in_the_same_order)
   VendorCatalogueCache catalogue([] { return CatalogueSearchPlaces{}; });
   for (unsigned seed = 1; seed <= 12; ++seed) {
     for (const auto& [platform, formats] : platforms) {
-      const testing::TemporaryFolder folder;
+      const test_support::TemporaryFolder folder;
       TreeGenerator tree(folder.path(), seed);
       tree.generate();
       const auto& folders = tree.folders();

@@ -15,13 +15,13 @@
 namespace rackward {
 namespace {
 
-using testing::catalogue_named;
-using testing::catalogue_text;
-using testing::ScopedEnvironmentVariable;
-using testing::ScopedWorkingDirectory;
-using testing::TemporaryFolder;
-using testing::vendor_row;
-using testing::write_file;
+using test_support::catalogue_named;
+using test_support::catalogue_text;
+using test_support::ScopedEnvironmentVariable;
+using test_support::ScopedWorkingDirectory;
+using test_support::TemporaryFolder;
+using test_support::vendor_row;
+using test_support::write_file;
 
 std::string first_display_name(VendorCatalogueCache& cache) {
   const auto catalogue = cache.load();

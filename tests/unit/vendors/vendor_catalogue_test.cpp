@@ -14,11 +14,11 @@
 namespace rackward {
 namespace {
 
-using testing::catalogue_text;
-using testing::ScopedEnvironmentVariable;
-using testing::TemporaryFolder;
-using testing::vendor_row;
-using testing::write_file;
+using test_support::catalogue_text;
+using test_support::ScopedEnvironmentVariable;
+using test_support::TemporaryFolder;
+using test_support::vendor_row;
+using test_support::write_file;
 
 const std::string usable_row =
     R"({"display_name": "FabFilter", "domain": "fabfilter.com", "download_url": "", "aliases": []})";

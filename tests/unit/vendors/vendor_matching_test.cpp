@@ -11,10 +11,10 @@
 namespace rackward {
 namespace {
 
-using testing::catalogue_text;
-using testing::TemporaryFolder;
-using testing::vendor_row;
-using testing::write_file;
+using test_support::catalogue_text;
+using test_support::TemporaryFolder;
+using test_support::vendor_row;
+using test_support::write_file;
 
 constexpr const char* search_page = "https://search.example/search";
 

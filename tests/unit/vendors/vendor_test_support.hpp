@@ -1,47 +1,21 @@
-// Fixtures for the vendor tests: temporary folders, catalogue files, and HOME and the working
-// directory set for one test and restored afterwards.
+// Fixtures for the vendor tests: catalogue files, and the working directory set for one test and
+// restored afterwards, beside the shared temporary folder, files and environment variables.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/file_contents.hpp"
 #include "support/scoped_environment_variable.hpp"
+#include "support/temporary_folder.hpp"
 #include "vendors/vendor_catalogue.hpp"
 
-namespace rackward::testing {
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rackward-vendors-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline void write_file(const std::filesystem::path& path, const std::string& content) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream stream(path, std::ios::binary | std::ios::trunc);
-  stream << content;
-}
+namespace rackward::test_support {
 
 inline VendorInfo vendor_row(std::string display_name, std::string domain, std::string download_url,
                              std::vector<std::string> aliases) {
@@ -80,4 +54,4 @@ class ScopedWorkingDirectory {
   std::filesystem::path previous_;
 };
 
-}  // namespace rackward::testing
+}  // namespace rackward::test_support
