@@ -1,17 +1,28 @@
-// The dispatcher's argument checks: every rejection names the argument and the command, and
-// comes before any command code runs.
+// The dispatcher: a call with a bad argument is rejected, naming the argument and the command,
+// before any command code runs; a call that passes reaches its command and answers with exactly
+// what the command gives.
 #include "main/dispatcher.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "maker_site.hpp"
+#include "platform/plugin_folders.hpp"
+#include "scanner/scan_plugins.hpp"
+#include "support/scoped_environment_variable.hpp"
+#include "support/temporary_folder.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
 namespace rackward {
 namespace {
+
+using test_support::ScopedEnvironmentVariable;
+using test_support::TemporaryFolder;
 
 class RecordingFileActions final : public FileActions {
  public:
@@ -30,7 +41,7 @@ class RecordingFileActions final : public FileActions {
   std::vector<std::string> calls;
 };
 
-// A credential store that must never be reached by a rejected call.
+// A credential store that none of these calls may reach.
 class UnreachableNoteKeyStore final : public NoteKeyStore {
  public:
   Outcome<NoteKey> sealing_key() override {
@@ -44,102 +55,190 @@ class UnreachableNoteKeyStore final : public NoteKeyStore {
   int calls = 0;
 };
 
-struct DispatchCase {
-  std::string command;
-  std::string arguments;  // empty: no argument object at all
-  DispatchResult::Status status;
-  std::string message;  // expected rejection text; empty when the call is not rejected
-};
+class DispatcherTest : public ::testing::Test {
+ protected:
+  // arguments: the JSON text of the call; empty for a call without an argument object.
+  DispatchResult call(const std::string& command, const std::string& arguments) {
+    CommandContext context{file_actions, catalogue, services, progress, note_keys};
+    return dispatch_text(context, command, arguments);
+  }
 
-class DispatcherTest : public ::testing::TestWithParam<DispatchCase> {};
-
-TEST_P(DispatcherTest, a_call_is_rejected_naming_its_first_bad_argument_or_gets_past_the_dispatcher) {
-  const auto& example = GetParam();
   RecordingFileActions file_actions;
   VendorCatalogueCache catalogue;
+  ServiceSettings services;
   std::ostringstream progress;
   UnreachableNoteKeyStore note_keys;
-  CommandContext context{file_actions, catalogue, ServiceSettings{}, progress, note_keys};
+};
 
-  const auto result = dispatch_text(context, example.command, example.arguments);
+// A case's test is named after the command it calls.
+template <typename Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.command + "_" + std::to_string(info.index);
+}
 
-  if (example.status == DispatchResult::Status::rejected) {
-    EXPECT_EQ(result.status, DispatchResult::Status::rejected);
-    EXPECT_EQ(result.message, example.message);
-    EXPECT_TRUE(file_actions.calls.empty());
-    EXPECT_EQ(note_keys.calls, 0);
-  } else {
-    EXPECT_NE(result.status, DispatchResult::Status::rejected) << result.message;
-  }
+struct RejectedCase {
+  std::string command;
+  std::string arguments;
+  std::string message;
+};
+
+class RejectedCallTest : public DispatcherTest, public ::testing::WithParamInterface<RejectedCase> {};
+
+TEST_P(RejectedCallTest, is_rejected_naming_its_first_bad_argument_before_the_command_runs) {
+  const auto& example = GetParam();
+  const auto result = call(example.command, example.arguments);
+  EXPECT_EQ(result.status, DispatchResult::Status::rejected);
+  EXPECT_EQ(result.message, example.message);
+  EXPECT_EQ(result.value, nullptr);
+  EXPECT_TRUE(file_actions.calls.empty());
+  EXPECT_EQ(note_keys.calls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ArgumentCases, DispatcherTest,
+    ArgumentCases, RejectedCallTest,
     ::testing::Values(
-        DispatchCase{"launch_rockets", "{}", DispatchResult::Status::rejected, "command launch_rockets not found"},
-        DispatchCase{"protect_note_values", "{}", DispatchResult::Status::rejected,
+        RejectedCase{"launch_rockets", "{}", "command launch_rockets not found"},
+        RejectedCase{"Scan_Plugins", "{}", "command Scan_Plugins not found"},
+        RejectedCase{"protect_note_values", "{}",
                      "invalid argument `values` for command `protect_note_values`: missing required argument"},
-        DispatchCase{"protect_note_values", R"({"values":["a"]})", DispatchResult::Status::rejected,
+        RejectedCase{"protect_note_values", R"({"values":["a"]})",
                      "invalid argument `values` for command `protect_note_values`: expected an object of strings, "
                      "found array"},
-        DispatchCase{"unprotect_note_values", R"({"values":{"vendor:a":"rk1:x","vendor:b":null}})",
-                     DispatchResult::Status::rejected,
+        RejectedCase{"unprotect_note_values", R"({"values":{"vendor:a":"rk1:x","vendor:b":null}})",
                      "invalid argument `values` for command `unprotect_note_values`: expected an object of strings, "
                      "found a member of type null"},
-        DispatchCase{"unprotect_note_values", R"({"values":{}})", DispatchResult::Status::resolved, ""},
-        DispatchCase{"Scan_Plugins", "{}", DispatchResult::Status::rejected, "command Scan_Plugins not found"},
-        DispatchCase{"reveal_in_finder", "", DispatchResult::Status::rejected,
+        RejectedCase{"reveal_in_finder", "",
                      "invalid argument `path` for command `reveal_in_finder`: missing required argument"},
-        DispatchCase{"reveal_in_finder", "{}", DispatchResult::Status::rejected,
+        RejectedCase{"reveal_in_finder", "{}",
                      "invalid argument `path` for command `reveal_in_finder`: missing required argument"},
-        DispatchCase{"reveal_in_finder", R"({"path":null})", DispatchResult::Status::rejected,
+        RejectedCase{"reveal_in_finder", R"({"path":null})",
                      "invalid argument `path` for command `reveal_in_finder`: expected a string, found null"},
-        DispatchCase{"reveal_in_finder", R"({"path":7})", DispatchResult::Status::rejected,
+        RejectedCase{"reveal_in_finder", R"({"path":7})",
                      "invalid argument `path` for command `reveal_in_finder`: expected a string, found number"},
-        DispatchCase{"reveal_in_finder", R"(["/a"])", DispatchResult::Status::rejected,
+        RejectedCase{"reveal_in_finder", R"(["/a"])",
                      "invalid arguments for command `reveal_in_finder`: expected a JSON object"},
-        DispatchCase{"reveal_in_finder", "{not json", DispatchResult::Status::rejected,
+        RejectedCase{"reveal_in_finder", "{not json",
                      "invalid arguments for command `reveal_in_finder`: not valid JSON"},
-        DispatchCase{"reveal_in_finder", R"({"path":"/a","extra":1})", DispatchResult::Status::resolved, ""},
-        DispatchCase{"move_plugins_to_trash", R"({"paths":"/a"})", DispatchResult::Status::rejected,
-                     "invalid argument `paths` for command `move_plugins_to_trash`: expected an array of strings, "
-                     "found string"},
-        DispatchCase{"move_plugins_to_trash", R"({"paths":["/a",null]})", DispatchResult::Status::rejected,
-                     "invalid argument `paths` for command `move_plugins_to_trash`: expected an array of strings, "
-                     "found an element of type null"},
-        DispatchCase{"move_plugins_to_trash", R"({"paths":[]})", DispatchResult::Status::resolved, ""},
-        DispatchCase{"move_plugins_to_trash", R"({"paths":["/a","/tmp\u0000/Foo.vst3"]})",
-                     DispatchResult::Status::rejected,
-                     "invalid argument `paths` for command `move_plugins_to_trash`: element 1 is a path with a NUL "
-                     "character"},
-        DispatchCase{"reveal_in_finder", R"({"path":"/tmp\u0000/Foo.vst3"})", DispatchResult::Status::rejected,
+        RejectedCase{"reveal_in_finder", R"({"path":"/tmp\u0000/Foo.vst3"})",
                      "invalid argument `path` for command `reveal_in_finder`: a path must not contain a NUL "
                      "character"},
-        DispatchCase{"scan_plugins", R"({"options":{"includePaths":["/a","/tmp\u0000/x"]}})",
-                     DispatchResult::Status::rejected,
+        RejectedCase{"move_plugins_to_trash", R"({"paths":"/a"})",
+                     "invalid argument `paths` for command `move_plugins_to_trash`: expected an array of strings, "
+                     "found string"},
+        RejectedCase{"move_plugins_to_trash", R"({"paths":["/a",null]})",
+                     "invalid argument `paths` for command `move_plugins_to_trash`: expected an array of strings, "
+                     "found an element of type null"},
+        RejectedCase{"move_plugins_to_trash", R"({"paths":["/a","/tmp\u0000/Foo.vst3"]})",
+                     "invalid argument `paths` for command `move_plugins_to_trash`: element 1 is a path with a NUL "
+                     "character"},
+        RejectedCase{"scan_plugins", R"({"options":{"includePaths":["/a","/tmp\u0000/x"]}})",
                      "invalid argument `options` for command `scan_plugins`: `includePaths` element 1 is a path "
                      "with a NUL character"},
-        DispatchCase{"scan_plugins", R"({"options":[[],["\u0000"]]})", DispatchResult::Status::rejected,
+        RejectedCase{"scan_plugins", R"({"options":[[],["\u0000"]]})",
                      "invalid argument `options` for command `scan_plugins`: element 1 (`excludePaths`) element 0 "
                      "is a path with a NUL character"},
-        DispatchCase{"get_rebuild_instructions",
+        RejectedCase{"get_rebuild_instructions",
                      R"({"pluginName":"a","vendor":"","platform":"","version":"","formats":[]})",
-                     DispatchResult::Status::rejected,
                      "invalid argument `savedUrl` for command `get_rebuild_instructions`: missing required argument"},
-        DispatchCase{"get_rebuild_instructions",
+        RejectedCase{"get_rebuild_instructions",
                      R"({"pluginName":"a","vendor":"","platform":"","version":"","formats":[],"savedUrl":null})",
-                     DispatchResult::Status::rejected,
                      "invalid argument `savedUrl` for command `get_rebuild_instructions`: expected a string, found "
                      "null"},
-        DispatchCase{"get_rebuild_instructions",
+        RejectedCase{"get_rebuild_instructions",
                      R"({"vendor":1,"platform":"","version":"","formats":[],"savedUrl":""})",
-                     DispatchResult::Status::rejected,
-                     "invalid argument `pluginName` for command `get_rebuild_instructions`: missing required argument"},
-        DispatchCase{"get_rebuild_instructions",
-                     R"({"pluginName":"a","vendor":"","platform":"","version":"","formats":[],"savedUrl":""})",
-                     DispatchResult::Status::resolved, ""},
-        DispatchCase{"get_machine_identity", "", DispatchResult::Status::resolved, ""},
-        DispatchCase{"scan_plugins", R"({"options":null})", DispatchResult::Status::resolved, ""}));
+                     "invalid argument `pluginName` for command `get_rebuild_instructions`: missing required "
+                     "argument"}),
+    case_name<RejectedCase>);
+
+struct AnsweredCase {
+  std::string command;
+  std::string arguments;
+  DispatchResult::Status status;
+  std::string answer;  // the result's JSON text when resolved, the failure's text when failed
+  std::vector<std::string> file_action_calls;
+};
+
+class AnsweredCallTest : public DispatcherTest, public ::testing::WithParamInterface<AnsweredCase> {};
+
+TEST_P(AnsweredCallTest, reaches_its_command_and_answers_with_exactly_what_the_command_gives) {
+  const auto& example = GetParam();
+  const auto result = call(example.command, example.arguments);
+  EXPECT_EQ(result.status, example.status);
+  if (example.status == DispatchResult::Status::resolved) {
+    EXPECT_EQ(result.value.dump(), example.answer);
+    EXPECT_EQ(result.message, "");
+  } else {
+    EXPECT_EQ(result.message, example.answer);
+    EXPECT_EQ(result.value, nullptr);
+  }
+  EXPECT_EQ(file_actions.calls, example.file_action_calls);
+  EXPECT_EQ(note_keys.calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandCases, AnsweredCallTest,
+    ::testing::Values(
+        // Nothing to seal or open needs no key, so the credential store is not asked.
+        AnsweredCase{"protect_note_values", R"({"values":{}})", DispatchResult::Status::resolved, "{}", {}},
+        AnsweredCase{"unprotect_note_values", R"({"values":{}})", DispatchResult::Status::resolved, "{}", {}},
+        AnsweredCase{
+            "reveal_in_finder", R"({"path":"/a","extra":1})", DispatchResult::Status::resolved, "null", {"reveal:/a"}},
+        AnsweredCase{"move_plugins_to_trash",
+                     R"({"paths":[]})",
+                     DispatchResult::Status::failed,
+                     "No plugin paths were provided.",
+                     {}},
+        AnsweredCase{"get_machine_identity",
+                     "",
+                     DispatchResult::Status::resolved,
+                     R"({"name":"Studio","platform":"Linux"})",
+                     {"identity"}},
+        AnsweredCase{"get_machine_identity",
+                     R"({"unused":true})",
+                     DispatchResult::Status::resolved,
+                     R"({"name":"Studio","platform":"Linux"})",
+                     {"identity"}}),
+    case_name<AnsweredCase>);
+
+TEST_F(DispatcherTest, a_rebuild_call_with_an_empty_saved_link_runs_and_returns_the_assistants_answer) {
+  maker_site::MakerSite site{{"key", "[]", "{}", "0.1.3", false}};
+  ASSERT_TRUE(site.start());
+  site.answer("/api/rebuild-assistant", maker_site::CannedAnswer{200, "[]", "application/json", {}, {}});
+  services.site_url = site.base_url();
+
+  const auto result =
+      call("get_rebuild_instructions",
+           R"({"pluginName":"Echo","vendor":"","platform":"","version":"","formats":[],"savedUrl":""})");
+
+  EXPECT_EQ(result.status, DispatchResult::Status::resolved) << result.message;
+  EXPECT_EQ(result.value.dump(), "[]");
+  const auto requests = site.requests_for("/api/rebuild-assistant");
+  ASSERT_EQ(requests.size(), 1U);
+  EXPECT_EQ(requests[0].body,
+            R"({"formats":[],"platform":"","pluginName":"Echo","savedUrl":"","vendor":"","version":""})");
+}
+
+TEST_F(DispatcherTest, a_scan_without_options_scans_the_default_folders_whether_options_are_absent_empty_or_null) {
+  const TemporaryFolder home;
+  const ScopedEnvironmentVariable home_variable("HOME", home.path().string());
+  const auto folders = native_plugin_folders();
+  const auto below_home = std::find_if(folders.default_folders.begin(), folders.default_folders.end(),
+                                       [&](const DefaultPluginFolder& default_folder) {
+                                         return default_folder.folder.starts_with(home.path().string() + "/");
+                                       });
+  ASSERT_NE(below_home, folders.default_folders.end());
+  const auto bundle = std::filesystem::path(below_home->folder) / ("Echo" + std::string(below_home->format.extension));
+  std::filesystem::create_directories(bundle);
+  const auto default_scan =
+      plugins_to_json(scan_plugins(ScanOptions{}, folders, catalogue, services.search_url)).dump();
+  ASSERT_NE(default_scan.find("\"path\":\"" + bundle.string() + "\""), std::string::npos) << default_scan;
+
+  for (const std::string arguments : {"", "{}", R"({"options":null})"}) {
+    const auto result = call("scan_plugins", arguments);
+    EXPECT_EQ(result.status, DispatchResult::Status::resolved) << arguments;
+    EXPECT_EQ(result.value.dump(), default_scan) << arguments;
+  }
+}
 
 }  // namespace
 }  // namespace rackward
