@@ -15,6 +15,9 @@ CommandThread::~CommandThread() {
     dropped.swap(tasks_);
   }
   wakeup_.notify_all();
+  // The dropped tasks go before the wait, outside the lock, so that whatever they hold is released
+  // while the running task may still take a long time.
+  dropped.clear();
   thread_.join();
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -41,29 +42,28 @@ TEST(WebviewCommandThreadTest, tasks_run_one_at_a_time_in_the_order_they_were_po
   EXPECT_FALSE(overlapped);
 }
 
-TEST(WebviewCommandThreadTest, stopping_waits_for_the_running_task_and_drops_the_queued_ones) {
+TEST(WebviewCommandThreadTest, stopping_drops_the_queued_tasks_and_waits_for_the_running_one) {
   std::promise<void> started;
-  std::promise<void> release;
-  auto release_signal = release.get_future().share();
+  std::promise<void> queued_task_released;
+  auto queue_dropped = queued_task_released.get_future();
+  std::atomic<bool> saw_the_queue_dropped{false};
   std::atomic<bool> first_finished{false};
   std::atomic<bool> second_ran{false};
-  std::thread releaser;
   {
     CommandThread thread;
     thread.post([&] {
       started.set_value();
-      release_signal.wait();
+      // Runs on until the stop has dropped the queue, so the stop certainly comes while it runs;
+      // the bound only keeps a faulty queue from hanging the test.
+      saw_the_queue_dropped = queue_dropped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
       first_finished = true;
     });
-    thread.post([&] { second_ran = true; });
+    // Fulfils the promise when the last copy of the queued task goes, whether dropped or run.
+    const std::shared_ptr<void> release_signal(nullptr, [&](void*) { queued_task_released.set_value(); });
+    thread.post([&second_ran, release_signal] { second_ran = true; });
     started.get_future().wait();
-    // Let the destructor begin waiting before the running task may end.
-    releaser = std::thread([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      release.set_value();
-    });
   }
-  releaser.join();
+  EXPECT_TRUE(saw_the_queue_dropped);
   EXPECT_TRUE(first_finished);
   EXPECT_FALSE(second_ran);
 }
