@@ -20,7 +20,6 @@
 namespace rackward::maker_site {
 namespace {
 
-constexpr std::string_view loopback = "127.0.0.1";
 constexpr std::string_view test_prefix = "/stand-in/";
 
 bool same_text_ignoring_case(std::string_view left, std::string_view right) {
@@ -85,7 +84,18 @@ struct MakerSite::State {
   std::map<std::string, CannedAnswer> answers;
   std::vector<RecordedRequest> requests;
 
-  std::string base_url() const { return "http://" + std::string(loopback) + ":" + std::to_string(port); }
+  [[nodiscard]] std::string host() const { return settings.address == LoopbackAddress::ipv6 ? "::1" : "127.0.0.1"; }
+
+  [[nodiscard]] std::string base_url() const {
+    const auto authority = settings.address == LoopbackAddress::ipv6 ? "[" + host() + "]" : host();
+    return "http://" + authority + ":" + std::to_string(port);
+  }
+
+  // The port bound, or -1 when the address or the port cannot be had.
+  int bind(int wanted_port) {
+    if (wanted_port == 0) return server.bind_to_any_port(host());
+    return server.bind_to_port(host(), wanted_port) ? wanted_port : -1;
+  }
 
   // Waits for the delay, or less when the site is being stopped.
   void pause(std::chrono::milliseconds delay) {
@@ -241,8 +251,7 @@ MakerSite::~MakerSite() {
 }
 
 std::optional<int> MakerSite::start(int port) {
-  const int bound = port == 0 ? state_->server.bind_to_any_port(std::string(loopback))
-                              : (state_->server.bind_to_port(std::string(loopback), port) ? port : -1);
+  const int bound = state_->bind(port);
   if (bound <= 0) return std::nullopt;
   state_->port = bound;
   state_->thread = std::thread([state = state_.get()] {
@@ -258,8 +267,7 @@ std::optional<int> MakerSite::start(int port) {
 }
 
 bool MakerSite::serve(int port, const std::function<void(int)>& on_listening) {
-  const int bound = port == 0 ? state_->server.bind_to_any_port(std::string(loopback))
-                              : (state_->server.bind_to_port(std::string(loopback), port) ? port : -1);
+  const int bound = state_->bind(port);
   if (bound <= 0) return false;
   state_->port = bound;
   on_listening(bound);

@@ -13,12 +13,16 @@
 
 namespace rackward::maker_site {
 
+// Where on loopback the site listens: development and most tests use IPv4.
+enum class LoopbackAddress { ipv4, ipv6 };
+
 struct MakerSiteSettings {
   std::string access_key;                      // what the rebuild assistant expects in x-rackward-key
   std::string catalogue;                       // the text served as /vendor_aliases.json
   std::string manifest;                        // the text served as /vendor_aliases_manifest.json
   std::string app_version = RACKWARD_VERSION;  // the application's own, so no update is offered
   bool log_requests = false;                   // one line per request on standard error, never a header's value
+  LoopbackAddress address = LoopbackAddress::ipv4;
 };
 
 // An answer that replaces whatever the site would say for one path, whatever the method. Status 0
@@ -51,7 +55,7 @@ class MakerSite {
   MakerSite(const MakerSite&) = delete;
   MakerSite& operator=(const MakerSite&) = delete;
 
-  // Binds 127.0.0.1 (port 0 picks a free one) and answers on a thread of its own until stop().
+  // Binds its loopback address (port 0 picks a free one) and answers on a thread of its own until stop().
   // Gives the port, or none when it could not bind.
   std::optional<int> start(int port = 0);
   // Binds like start() and reports the port, then answers on the calling thread until stopped.

@@ -1,14 +1,22 @@
-// The HTTP client against the stand-in site: status texts, redirects, HEAD and body-less GET.
+// The HTTP client against the stand-in site: status texts, redirects and the methods they lead to,
+// HEAD and body-less GET, and proxies that loopback addresses never use.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "common/curl_http_client.hpp"
 #include "maker_site.hpp"
+#include "support/scoped_environment_variable.hpp"
 
 namespace rackward {
 namespace {
 
 using maker_site::CannedAnswer;
+using maker_site::LoopbackAddress;
 using maker_site::MakerSite;
+using test_support::ScopedEnvironmentVariable;
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -59,6 +67,83 @@ TEST_F(HttpClientTest, ten_redirects_are_followed_and_an_eleventh_is_refused) {
   const auto refused = http->get(site.base_url() + "/stand-in/redirect/11");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "Maximum (10) redirects followed");
+}
+
+TEST_F(HttpClientTest, a_post_becomes_a_get_after_301_302_and_303_and_stays_a_post_after_307_and_308) {
+  struct RedirectCase {
+    int status;
+    HttpMethod method;
+    std::string method_at_target;
+    std::string body_at_target;
+  };
+  const std::string body = R"({"a":1})";
+  const RedirectCase cases[] = {
+      {301, HttpMethod::post, "GET", ""},    {302, HttpMethod::post, "GET", ""},    {303, HttpMethod::post, "GET", ""},
+      {307, HttpMethod::post, "POST", body}, {308, HttpMethod::post, "POST", body}, {301, HttpMethod::get, "GET", ""},
+      {303, HttpMethod::head, "HEAD", ""},   {307, HttpMethod::head, "HEAD", ""},
+  };
+  site.answer("/target", CannedAnswer{200, "arrived", "text/plain", {}, {}});
+  for (const auto& example : cases) {
+    site.clear_requests();
+    const auto moved = "/moved/" + std::to_string(example.status);
+    site.answer(moved, CannedAnswer{example.status, "", "text/plain", {}, site.base_url() + "/target"});
+    HttpRequest request;
+    request.method = example.method;
+    request.url = site.base_url() + moved;
+    if (example.method == HttpMethod::post) request.body = body;
+    auto http = client();
+
+    const auto response = http->send(request);
+
+    ASSERT_TRUE(response.ok()) << example.status << ": " << response.error();
+    EXPECT_EQ(response.value().status, 200) << example.status;
+    const auto arrived = site.requests_for("/target");
+    ASSERT_EQ(arrived.size(), 1U) << example.status;
+    EXPECT_EQ(arrived[0].method, example.method_at_target) << example.status << " after " << site.requests()[0].method;
+    EXPECT_EQ(arrived[0].body, example.body_at_target) << example.status;
+  }
+}
+
+TEST(HttpClientProxyTest, a_proxy_named_in_the_environment_is_used_for_other_sites_but_never_for_loopback) {
+  MakerSite proxy{{"key", "[]", "{}", "0.1.3", false}};
+  ASSERT_TRUE(proxy.start());
+  const ScopedEnvironmentVariable http_proxy("http_proxy", proxy.base_url());
+  const ScopedEnvironmentVariable all_proxy("ALL_PROXY", proxy.base_url());
+  const ScopedEnvironmentVariable no_proxy("no_proxy", std::nullopt);
+  const ScopedEnvironmentVariable no_proxy_capitals("NO_PROXY", std::nullopt);
+  // A client of its own for each request, so that no connection outlives the site it went to.
+  const auto get = [](const std::string& url) {
+    auto created = make_curl_http_client({"Rackward/0.1 test", std::chrono::milliseconds(2'000)});
+    if (!created.ok()) return Outcome<HttpResponse>::failure(created.error());
+    return std::move(created).value()->get(url);
+  };
+
+  // Another site goes through the proxy, which shows that the client reads the setting at all.
+  const auto elsewhere = get("http://maker.invalid/document");
+  ASSERT_TRUE(elsewhere.ok()) << elsewhere.error();
+  ASSERT_EQ(proxy.requests().size(), 1U);
+  EXPECT_EQ(proxy.requests()[0].header("Host"), "maker.invalid");
+  proxy.clear_requests();
+
+  const std::pair<std::string, LoopbackAddress> loopback_hosts[] = {
+      {"127.0.0.1", LoopbackAddress::ipv4},
+      {"localhost", LoopbackAddress::ipv4},
+      {"LocalHost", LoopbackAddress::ipv4},
+      {"[::1]", LoopbackAddress::ipv6},
+  };
+  for (const auto& [host, address] : loopback_hosts) {
+    MakerSite site{{"key", "[]", "{}", "0.1.3", false, address}};
+    const auto port = site.start();
+    ASSERT_TRUE(port) << host;
+    site.answer("/document", CannedAnswer{200, "from the site", "text/plain", {}, {}});
+
+    const auto response = get("http://" + host + ":" + std::to_string(*port) + "/document");
+
+    ASSERT_TRUE(response.ok()) << host << ": " << response.error();
+    EXPECT_EQ(response.value().body, "from the site") << host;
+    EXPECT_EQ(site.requests_for("/document").size(), 1U) << host;
+    EXPECT_TRUE(proxy.requests().empty()) << host;
+  }
 }
 
 TEST_F(HttpClientTest, head_and_a_get_that_skips_the_body_give_the_status) {
