@@ -178,7 +178,7 @@ TEST_P(AnsweredCallTest, reaches_its_command_and_answers_with_exactly_what_the_c
 INSTANTIATE_TEST_SUITE_P(
     CommandCases, AnsweredCallTest,
     ::testing::Values(
-        // Nothing to seal or open needs no key, so the credential store is not asked.
+        // With nothing to seal or open no key is needed, so the credential store is not asked.
         AnsweredCase{"protect_note_values", R"({"values":{}})", DispatchResult::Status::resolved, "{}", {}},
         AnsweredCase{"unprotect_note_values", R"({"values":{}})", DispatchResult::Status::resolved, "{}", {}},
         AnsweredCase{
