@@ -89,7 +89,7 @@ TEST_P(RejectedCallTest, is_rejected_naming_its_first_bad_argument_before_the_co
   const auto result = call(example.command, example.arguments);
   EXPECT_EQ(result.status, DispatchResult::Status::rejected);
   EXPECT_EQ(result.message, example.message);
-  EXPECT_EQ(result.value, nullptr);
+  EXPECT_EQ(result.value_json(), "null");
   EXPECT_TRUE(file_actions.calls.empty());
   EXPECT_EQ(note_keys.calls, 0);
 }
@@ -165,11 +165,11 @@ TEST_P(AnsweredCallTest, reaches_its_command_and_answers_with_exactly_what_the_c
   const auto result = call(example.command, example.arguments);
   EXPECT_EQ(result.status, example.status);
   if (example.status == DispatchResult::Status::resolved) {
-    EXPECT_EQ(result.value.dump(), example.answer);
+    EXPECT_EQ(result.value_json(), example.answer);
     EXPECT_EQ(result.message, "");
   } else {
     EXPECT_EQ(result.message, example.answer);
-    EXPECT_EQ(result.value, nullptr);
+    EXPECT_EQ(result.value_json(), "null");
   }
   EXPECT_EQ(file_actions.calls, example.file_action_calls);
   EXPECT_EQ(note_keys.calls, 0);
@@ -211,7 +211,7 @@ TEST_F(DispatcherTest, a_rebuild_call_with_an_empty_saved_link_runs_and_returns_
            R"({"pluginName":"Echo","vendor":"","platform":"","version":"","formats":[],"savedUrl":""})");
 
   EXPECT_EQ(result.status, DispatchResult::Status::resolved) << result.message;
-  EXPECT_EQ(result.value.dump(), "[]");
+  EXPECT_EQ(result.value_json(), "[]");
   const auto requests = site.requests_for("/api/rebuild-assistant");
   ASSERT_EQ(requests.size(), 1U);
   EXPECT_EQ(requests[0].body,
@@ -229,14 +229,13 @@ TEST_F(DispatcherTest, a_scan_without_options_scans_the_default_folders_whether_
   ASSERT_NE(below_home, folders.default_folders.end());
   const auto bundle = std::filesystem::path(below_home->folder) / ("Echo" + std::string(below_home->format.extension));
   std::filesystem::create_directories(bundle);
-  const auto default_scan =
-      plugins_to_json(scan_plugins(ScanOptions{}, folders, catalogue, services.search_url)).dump();
+  const auto default_scan = plugins_to_json_text(scan_plugins(ScanOptions{}, folders, catalogue, services.search_url));
   ASSERT_NE(default_scan.find("\"path\":\"" + bundle.string() + "\""), std::string::npos) << default_scan;
 
   for (const std::string arguments : {"", "{}", R"({"options":null})"}) {
     const auto result = call("scan_plugins", arguments);
     EXPECT_EQ(result.status, DispatchResult::Status::resolved) << arguments;
-    EXPECT_EQ(result.value.dump(), default_scan) << arguments;
+    EXPECT_EQ(result.value_json(), default_scan) << arguments;
   }
 }
 

@@ -16,9 +16,9 @@ namespace rackward {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::make_bundle;
-using testing::PlistForm;
-using testing::write_file;
+using test_support::make_bundle;
+using test_support::PlistForm;
+using test_support::write_file;
 
 constexpr std::string_view search_page = "https://search.example/search";
 
@@ -68,8 +68,8 @@ class ScanCatalogueTest : public ::testing::Test {
     return scan_plugins(ScanOptions{{tree_.path().string()}, {}}, folders_, catalogue_, search_page);
   }
 
-  testing::TemporaryFolder tree_;
-  testing::TemporaryFolder catalogue_folder_;
+  test_support::TemporaryFolder tree_;
+  test_support::TemporaryFolder catalogue_folder_;
   fs::path catalogue_file_ = catalogue_folder_.path() / "vendor_aliases.json";
   RewritingCatalogue catalogue_{catalogue_file_};
   PluginFolders folders_{macos_plugin_folders().formats, {}};
