@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -39,17 +40,23 @@ std::optional<std::string> read_whole_file(const char* file, std::size_t size_li
   struct stat status {};
   if (::fstat(opened.descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > size_limit) return std::nullopt;
+  // A regular file reads short only at its end, so a read that brings the whole measured size and
+  // no more ends the loop without one more read to meet the end; a file that grew since it was
+  // measured is read on to its real end.
+  const auto measured = static_cast<std::size_t>(status.st_size);
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(status.st_size));
+  bytes.reserve(measured + 1);
   char buffer[16384];
   while (true) {
-    const auto count = ::read(opened.descriptor(), buffer, sizeof buffer);
+    const auto wanted = bytes.size() < measured ? std::min(sizeof buffer, measured + 1 - bytes.size()) : sizeof buffer;
+    const auto count = ::read(opened.descriptor(), buffer, wanted);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return std::nullopt;
     if (count == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(count));
     // The file may have grown since it was measured.
     if (bytes.size() > size_limit) return std::nullopt;
+    if (bytes.size() == measured && static_cast<std::size_t>(count) < wanted) break;
   }
   return bytes;
 }

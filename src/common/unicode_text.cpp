@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -76,8 +77,15 @@ struct GlibTextDeleter {
 constexpr char32_t capital_i_with_dot_above = 0x130;
 
 // Paths, names and identifiers are nearly always plain ASCII, which needs no decoding.
+// Eight bytes are tested at once while they last.
 std::size_t ascii_prefix_length(std::string_view text) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080U;
   std::size_t length = 0;
+  for (; length + sizeof(std::uint64_t) <= text.size(); length += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + length, sizeof word);
+    if ((word & high_bits) != 0) break;
+  }
   while (length < text.size() && byte_at(text, length) < 0x80) ++length;
   return length;
 }

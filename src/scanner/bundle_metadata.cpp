@@ -4,13 +4,13 @@
 
 #include <array>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string_view>
 
 #include "common/file_reading.hpp"
 #include "common/json_depth.hpp"
 #include "scanner/info_plist.hpp"
+#include "scanner/top_level_strings.hpp"
 #include "vendors/vendor_matching.hpp"
 #include "vendors/vendor_text_operations.hpp"
 
@@ -56,11 +56,11 @@ void take_catalogue_row(VendorCatalogueSource& catalogue, BundleMetadata& metada
   metadata.domain = found->row->domain;
 }
 
-std::optional<std::string> first_nonblank_string(const nlohmann::json& object, std::span<const std::string_view> keys) {
-  for (const auto key : keys) {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string()) continue;
-    if (auto cleaned = clean_nonempty(found->get_ref<const std::string&>())) return cleaned;
+// The first of the members that is a non-blank string, trimmed.
+std::optional<std::string> first_nonblank_string(std::span<const std::optional<std::string>> members) {
+  for (const auto& member : members) {
+    if (!member) continue;
+    if (auto cleaned = clean_nonempty(*member)) return cleaned;
   }
   return std::nullopt;
 }
@@ -73,17 +73,18 @@ void take_module_information(const std::string& file, BundleMetadata& metadata) 
 
 void read_module_information(std::string_view text, BundleMetadata& metadata) {
   if (json_nests_deeper_than(text)) return;
-  const auto document = nlohmann::json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) return;
-  constexpr std::array<std::string_view, 4> address_keys{"URL", "url", "Website", "website"};
-  constexpr std::array<std::string_view, 4> vendor_keys{"Vendor", "vendor", "Company", "company"};
-  constexpr std::array<std::string_view, 2> version_keys{"Version", "version"};
+  // Address keys, then vendor keys, then version keys, each group in the order they are tried.
+  constexpr std::array<std::string_view, 10> keys{"URL",    "url",     "Website", "website", "Vendor",
+                                                  "vendor", "Company", "company", "Version", "version"};
+  const auto members = top_level_string_members(text, keys);
+  if (!members) return;
+  const std::span<const std::optional<std::string>> values(*members);
   if (!metadata.domain) {
     // Only the first address present is tried; when it names no domain the others are not consulted.
-    if (const auto address = first_nonblank_string(document, address_keys)) metadata.domain = domain_from_url(*address);
+    if (const auto address = first_nonblank_string(values.subspan(0, 4))) metadata.domain = domain_from_url(*address);
   }
-  if (!metadata.vendor) metadata.vendor = first_nonblank_string(document, vendor_keys);
-  if (!metadata.version) metadata.version = first_nonblank_string(document, version_keys);
+  if (!metadata.vendor) metadata.vendor = first_nonblank_string(values.subspan(4, 4));
+  if (!metadata.version) metadata.version = first_nonblank_string(values.subspan(8, 2));
 }
 
 BundleMetadata read_bundle_metadata(std::string_view plugin_path, VendorCatalogueSource& catalogue) {

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "scanner/folder_listing.hpp"
+#include "platform/folder_listing.hpp"
+#include "scanner/entry_kind.hpp"
 #include "scanner/scan_paths.hpp"
 
 namespace rackward {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_listing.hpp"
 #include "platform/plugin_folders.hpp"
-#include "scanner/folder_identity.hpp"
 #include "scanner/plugin_reader.hpp"
 
 namespace rackward {

@@ -54,8 +54,9 @@ bool is_drive_letter(std::string_view component) {
 
 bool is_generic_folder_name(std::string_view component) {
   // ASCII lower-casing is enough: no generic name holds a letter that a non-ASCII capital maps to.
-  return std::any_of(generic_folder_names.begin(), generic_folder_names.end(),
-                     [component](std::string_view generic) { return equals_ignoring_ascii_case(component, generic); });
+  return std::any_of(generic_folder_names.begin(), generic_folder_names.end(), [component](std::string_view generic) {
+    return generic.size() == component.size() && equals_ignoring_ascii_case(component, generic);
+  });
 }
 
 // The folder part of a path, as the parent of its last component.

@@ -12,6 +12,14 @@
 namespace rackward {
 namespace {
 
+std::uint64_t prefix_key(std::string_view text) {
+  std::uint64_t key = 0;
+  for (std::size_t index = 0; index < 8; ++index) {
+    key = (key << 8U) | (index < text.size() ? static_cast<unsigned char>(text[index]) : 0U);
+  }
+  return key;
+}
+
 bool is_better(std::size_t length, std::size_t row, std::size_t best_length, std::size_t best_row) {
   return length > best_length || (length == best_length && row < best_row);
 }
@@ -43,12 +51,18 @@ VendorCatalogueIndex::VendorCatalogueIndex(std::vector<VendorInfo> rows) : rows_
 
   for (std::uint32_t candidate = 0; candidate < candidates_.size(); ++candidate) {
     add_to_trie(candidate);
-    for (std::uint32_t offset = 0; offset < candidates_[candidate].length; ++offset) {
-      suffixes_.push_back(Suffix{candidate, offset});
+    const auto end = candidates_[candidate].offset + candidates_[candidate].length;
+    for (auto begin = candidates_[candidate].offset; begin < end; ++begin) {
+      Suffix suffix{0, begin, end, candidate};
+      suffix.key = prefix_key(suffix_text(suffix));
+      suffixes_.push_back(suffix);
     }
   }
-  std::sort(suffixes_.begin(), suffixes_.end(),
-            [this](const Suffix& left, const Suffix& right) { return suffix_text(left) < suffix_text(right); });
+  // Forms hold letters and digits only, never a zero byte, so the padded keys order as the texts do.
+  std::sort(suffixes_.begin(), suffixes_.end(), [this](const Suffix& left, const Suffix& right) {
+    if (left.key != right.key) return left.key < right.key;
+    return suffix_text(left) < suffix_text(right);
+  });
   const auto by_form = [this](const Candidate& left, const Candidate& right) { return form_of(left) < form_of(right); };
   candidates_by_form_ = candidates_;
   std::sort(candidates_by_form_.begin(), candidates_by_form_.end(), by_form);
@@ -57,10 +71,6 @@ VendorCatalogueIndex::VendorCatalogueIndex(std::vector<VendorInfo> rows) : rows_
 
 std::string_view VendorCatalogueIndex::form_of(const Candidate& candidate) const {
   return std::string_view(forms_).substr(candidate.offset, candidate.length);
-}
-
-std::string_view VendorCatalogueIndex::suffix_text(const Suffix& suffix) const {
-  return form_of(candidates_[suffix.candidate]).substr(suffix.offset);
 }
 
 std::optional<std::size_t> VendorCatalogueIndex::find_row(const std::vector<Candidate>& sorted, std::string_view form,

@@ -33,10 +33,14 @@ class VendorCatalogueIndex {
     std::uint32_t length = 0;
     std::size_t row = 0;
   };
-  // The text of a candidate from offset on; sorted, these find every candidate holding a form.
+  // The text of a candidate from a position on, as a slice of forms_; sorted, these find every
+  // candidate holding a form. The key is the slice's first eight characters, big end first and
+  // padded with zero bytes, which orders most pairs without comparing the texts.
   struct Suffix {
+    std::uint64_t key = 0;
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
     std::uint32_t candidate = 0;
-    std::uint32_t offset = 0;
   };
   // A prefix tree of the candidate forms, with each node's children in a sibling list. Node 0 is
   // the root, whose children are in first_level_.
@@ -52,7 +56,9 @@ class VendorCatalogueIndex {
   };
 
   [[nodiscard]] std::string_view form_of(const Candidate& candidate) const;
-  [[nodiscard]] std::string_view suffix_text(const Suffix& suffix) const;
+  [[nodiscard]] std::string_view suffix_text(const Suffix& suffix) const {
+    return {forms_.data() + suffix.begin, suffix.end - suffix.begin};
+  }
   [[nodiscard]] static std::optional<std::size_t> find_row(const std::vector<Candidate>& sorted, std::string_view form,
                                                            const VendorCatalogueIndex& index);
   void add_to_trie(std::uint32_t candidate);

@@ -1,8 +1,8 @@
-// Folder listings through opendir(3) and readdir(3), which both macOS and Linux provide.
-#include "scanner/folder_listing.hpp"
-
+// Folder listings through opendir(3) and readdir(3), and the folder's identity from its handle.
 #include <dirent.h>
 #include <sys/stat.h>
+
+#include "platform/folder_listing.hpp"
 
 namespace rackward {
 
@@ -23,20 +23,6 @@ std::optional<FolderListing> list_folder(const std::string& folder) {
   }
   ::closedir(listing);
   return result;
-}
-
-EntryKind entry_kind(const FolderEntry& entry, const std::string& path) {
-  if (entry.type == DT_DIR) return EntryKind::folder;
-  if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) return EntryKind::other;
-  struct stat status {};
-  bool is_link = entry.type == DT_LNK;
-  if (entry.type == DT_UNKNOWN) {
-    if (::lstat(path.c_str(), &status) != 0) return EntryKind::other;
-    is_link = S_ISLNK(status.st_mode);
-    if (!is_link) return S_ISDIR(status.st_mode) ? EntryKind::folder : EntryKind::other;
-  }
-  if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return EntryKind::other;
-  return is_link ? EntryKind::link_to_folder : EntryKind::folder;
 }
 
 }  // namespace rackward

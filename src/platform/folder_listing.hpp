@@ -1,16 +1,25 @@
 // A folder's identity and entries, read through one handle that is closed before the walk goes
-// deeper, so that a very deep tree cannot run out of open files.
+// deeper, so that a very deep tree cannot run out of open files. Each platform lists folders with
+// the fewest system calls it allows: a scan lists thousands of them.
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "scanner/folder_identity.hpp"
-
 namespace rackward {
+
+// The identity of a folder on disk (device and inode), which tells a folder reached again through
+// a symbolic link from a new one.
+struct FolderIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const FolderIdentity&) const = default;
+};
 
 struct FolderEntry {
   std::size_t name_offset;  // in the listing's names
@@ -32,10 +41,5 @@ struct FolderListing {
 
 // None when the folder cannot be opened; an entry that cannot be read ends the listing early.
 std::optional<FolderListing> list_folder(const std::string& folder);
-
-enum class EntryKind { other, folder, link_to_folder };
-
-// Symbolic links are followed; the listing's type spares a query for everything but links.
-EntryKind entry_kind(const FolderEntry& entry, const std::string& path);
 
 }  // namespace rackward
