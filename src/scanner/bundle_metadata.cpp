@@ -87,12 +87,17 @@ void read_module_information(std::string_view text, BundleMetadata& metadata) {
   if (!metadata.version) metadata.version = first_nonblank_string(values.subspan(8, 2));
 }
 
-BundleMetadata read_bundle_metadata(std::string_view plugin_path, VendorCatalogueSource& catalogue) {
+BundleMetadata read_bundle_metadata(std::string_view plugin_path, VendorCatalogueSource& catalogue,
+                                    const BundleListings* bundle) {
+  const auto may_exist = [bundle](std::string_view relative_path) {
+    return bundle == nullptr || !bundle->lacks(relative_path);
+  };
   BundleMetadata metadata;
-  take_info_plist(plugin_path, metadata);
+  if (may_exist("Contents/Info.plist")) take_info_plist(plugin_path, metadata);
   take_catalogue_row(catalogue, metadata);
-  take_module_information(file_in_bundle(plugin_path, "Contents/moduleinfo.json"), metadata);
-  take_module_information(file_in_bundle(plugin_path, "Contents/Resources/moduleinfo.json"), metadata);
+  for (const std::string_view file : {"Contents/moduleinfo.json", "Contents/Resources/moduleinfo.json"}) {
+    if (may_exist(file)) take_module_information(file_in_bundle(plugin_path, file), metadata);
+  }
   return metadata;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "scanner/bundle_listings.hpp"
 #include "vendors/vendor_catalogue_source.hpp"
 
 namespace rackward {
@@ -25,6 +26,8 @@ struct BundleMetadata {
 void read_module_information(std::string_view text, BundleMetadata& metadata);
 
 // Missing, unreadable or malformed files contribute nothing; this never fails.
-BundleMetadata read_bundle_metadata(std::string_view plugin_path, VendorCatalogueSource& catalogue);
+// A file that the bundle's listings show to be missing is not opened.
+BundleMetadata read_bundle_metadata(std::string_view plugin_path, VendorCatalogueSource& catalogue,
+                                    const BundleListings* bundle = nullptr);
 
 }  // namespace rackward

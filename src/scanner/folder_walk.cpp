@@ -3,6 +3,8 @@
 // format's walk to.
 #include "scanner/folder_walk.hpp"
 
+#include <dirent.h>
+
 #include <algorithm>
 
 #include "platform/folder_listing.hpp"
@@ -27,6 +29,13 @@ void append_entry(std::string& path, std::string_view name) {
   path += name;
 }
 
+void add_plugins(const std::string& path, FolderWalk& walk, FormatSet recognised, const BundleListings* bundle) {
+  for (std::size_t index = 0; index < walk.formats.size(); ++index) {
+    if ((recognised & format_bit(index)) == 0) continue;
+    add_plugin_from_path(path, walk.formats[index].format, walk.formats[index].reading, bundle);
+  }
+}
+
 // Walks the folder whose path the buffer holds. Entries are appended to the buffer and cut off
 // again, so that the walk does not build a new text for every entry; the buffer holds the folder's
 // path again on return.
@@ -43,26 +52,41 @@ void walk_folder(std::string& path, FolderWalk& walk, FormatSet looking_for, Fol
     }
     if (looking_for == 0) return;
   }
+  for (auto* bundle : walk.open_bundles) bundle->take(path, *listing);
   walk.chain.push_back(listing->identity);
   const auto folder_length = path.size();
   for (const auto& entry : listing->entries) {
     path.resize(folder_length);
     append_entry(path, listing->name_of(entry));
     if (path_is_excluded(path, walk.excludes)) continue;
+    FormatSet recognised = 0;
     FormatSet entering = 0;
     for (std::size_t index = 0; index < walk.formats.size(); ++index) {
       if ((looking_for & format_bit(index)) == 0) continue;
-      auto& findings = walk.formats[index];
-      if (path_has_extension(path, findings.format.extension)) {
-        add_plugin_from_path(path, findings.format, findings.reading);
-      } else if (!is_bundle_not_entered(path, findings.format)) {
+      const auto& format = walk.formats[index].format;
+      if (path_has_extension(path, format.extension)) {
+        recognised |= format_bit(index);
+      } else if (!is_bundle_not_entered(path, format)) {
         entering |= format_bit(index);
       }
     }
-    if (entering == 0) continue;
-    const auto kind = entry_kind(entry, path);
-    if (kind == EntryKind::other) continue;
+    const auto kind = entering == 0 ? EntryKind::other : entry_kind(entry, path);
+    if (kind == EntryKind::other) {
+      if (recognised == 0) continue;
+      // A regular file (not a link to one) holds no metadata files to open.
+      BundleListings plain_file{path, std::nullopt, std::nullopt, std::nullopt, entry.type == DT_REG};
+      add_plugins(path, walk, recognised, &plain_file);
+      continue;
+    }
+    // The formats that recognised the entry do not enter it, so their records can wait until the
+    // others' walk has listed the bundle's folders, which tells which metadata files are missing.
+    BundleListings bundle{path, std::nullopt, std::nullopt, std::nullopt, false};
+    if (recognised != 0) walk.open_bundles.push_back(&bundle);
     walk_folder(path, walk, entering, kind == EntryKind::link_to_folder ? FolderReach::through_link : reach);
+    if (recognised != 0) {
+      walk.open_bundles.pop_back();
+      add_plugins(path, walk, recognised, &bundle);
+    }
   }
   path.resize(folder_length);
   walk.chain.pop_back();

@@ -12,6 +12,7 @@
 
 #include "platform/folder_listing.hpp"
 #include "platform/plugin_folders.hpp"
+#include "scanner/bundle_listings.hpp"
 #include "scanner/plugin_reader.hpp"
 
 namespace rackward {
@@ -36,6 +37,8 @@ struct FolderWalk {
   // The real folders from the root down to the folder being walked; a symbolic link back to one
   // of them would otherwise make the walk endless.
   std::vector<FolderIdentity> chain = {};
+  // The plug-in bundles whose records wait until the walk has gone through them for other formats.
+  std::vector<BundleListings*> open_bundles = {};
 };
 
 // How the walk reached a folder: only along real folders, or through a symbolic link somewhere on

@@ -29,11 +29,12 @@ std::string_view file_name_of(std::string_view path) {
 
 }  // namespace
 
-void add_plugin_from_path(const std::string& path, const PluginFormat& format, PluginReading& reading) {
+void add_plugin_from_path(const std::string& path, const PluginFormat& format, PluginReading& reading,
+                          const BundleListings* bundle) {
   const auto file_name = file_name_of(path);
   if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8_text(file_name)) return;
 
-  const auto metadata = read_bundle_metadata(path, reading.catalogue);
+  const auto metadata = read_bundle_metadata(path, reading.catalogue, bundle);
   auto name = clean_plugin_name(metadata.name ? *metadata.name : name_from_file(file_name, format));
   auto path_text = text_from_bytes(path);
   const auto evidence = gather_vendor_evidence(metadata, name, path_text, file_name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/plugin_folders.hpp"
+#include "scanner/bundle_listings.hpp"
 #include "scanner/plugin_record.hpp"
 #include "vendors/vendor_catalogue_source.hpp"
 
@@ -19,6 +20,8 @@ struct PluginReading {
 
 // Appends at most one record; only a path without a last component, or whose last component is
 // not valid UTF-8, adds none.
-void add_plugin_from_path(const std::string& path, const PluginFormat& format, PluginReading& reading);
+// The bundle's listings, when the walk has them, spare the opening of metadata files they lack.
+void add_plugin_from_path(const std::string& path, const PluginFormat& format, PluginReading& reading,
+                          const BundleListings* bundle = nullptr);
 
 }  // namespace rackward
