@@ -53,11 +53,11 @@ test-e2e: build
 format: bootstrap
 	@find src tests tools bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 	@cd ui && npx biome format --write .
-	@for folder in tools/cloud tests/cloud; do (cd $$folder && $(CURDIR)/ui/node_modules/.bin/biome format --write .); done
+	@for folder in tools/cloud tests/cloud tests/e2e bench scripts; do (cd $$folder && $(CURDIR)/ui/node_modules/.bin/biome format --write .); done
 
 lint: bootstrap
 	@cd ui && npx biome check .
-	@for folder in tools/cloud tests/cloud; do (cd $$folder && $(CURDIR)/ui/node_modules/.bin/biome check .) || exit 1; done
+	@for folder in tools/cloud tests/cloud tests/e2e bench scripts; do (cd $$folder && $(CURDIR)/ui/node_modules/.bin/biome check .) || exit 1; done
 	@find src tests tools bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format --dry-run --Werror
 	@node scripts/check_include_layers.mjs
 

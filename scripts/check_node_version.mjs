@@ -55,7 +55,9 @@ export function satisfies(versionText, range) {
   const version = parseVersion(versionText);
   return range.split("||").some((alternative) => {
     const comparators = [...alternative.matchAll(/(>=|<=|>|<|=|\^|~)?\s*(v?[0-9xX*][0-9A-Za-z.*]*)/g)];
-    return comparators.every(([, operator = "", given]) => satisfiesComparator(version, operator, parseVersion(given)));
+    return comparators.every(([, operator = "", given]) =>
+      satisfiesComparator(version, operator, parseVersion(given)),
+    );
   });
 }
 

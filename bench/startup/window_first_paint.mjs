@@ -6,7 +6,13 @@
 //   RACKWARD_BINARY=… RACKWARD_EMPTY_PAGE_BINARY=… RACKWARD_START_RECORDER=… node window_first_paint.mjs
 import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
-import { AppSession, startDisplay, startDriver, temporaryFolder, waitUntil } from "../../tests/e2e/harness.mjs";
+import {
+  AppSession,
+  startDisplay,
+  startDriver,
+  temporaryFolder,
+  waitUntil,
+} from "../../tests/e2e/harness.mjs";
 
 const runs = 5;
 const goal = 1.2;
@@ -45,7 +51,9 @@ async function timeFirstPaint(driver, program) {
     const created = await response.json();
     if (!response.ok) throw new Error(`the window did not open: ${created.value?.message}`);
     session = new AppSession(driver.base, created.value.sessionId);
-    const painted = await waitUntil(() => session.execute(firstPaintTime), { message: "the first contentful paint" });
+    const painted = await waitUntil(() => session.execute(firstPaintTime), {
+      message: "the first contentful paint",
+    });
     return painted - Number.parseFloat(readFileSync(startFile, "utf8"));
   } finally {
     await session?.end().catch(() => {});
@@ -74,11 +82,14 @@ try {
     application.push(await timeFirstPaint(driver, binary));
     empty.push(await timeFirstPaint(driver, emptyPage));
   }
-  const format = (values) => `${median(values).toFixed(0).padStart(6)} ms  (runs: ${values.map((value) => value.toFixed(0)).join(", ")})`;
+  const format = (values) =>
+    `${median(values).toFixed(0).padStart(6)} ms  (runs: ${values.map((value) => value.toFixed(0)).join(", ")})`;
   console.log(`process start to first contentful paint (median of ${runs}):`);
   console.log(`  application: ${format(application)}`);
   console.log(`  empty page:  ${format(empty)}`);
-  console.log(`  ratio:       ${(median(application) / median(empty)).toFixed(2).padStart(6)}     (goal at most ${goal})`);
+  console.log(
+    `  ratio:       ${(median(application) / median(empty)).toFixed(2).padStart(6)}     (goal at most ${goal})`,
+  );
 } finally {
   await driver.stop();
   await display.stop();

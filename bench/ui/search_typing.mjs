@@ -17,7 +17,21 @@ import {
 const pluginCount = 3000;
 const vendorCount = 400;
 const rounds = 8;
-const typed = ["p", "pl", "plu", "plug", "plugi", "plugin", "plugin ", "plugin 1", "plugin 12", "plugin 1", "plugin", "plu", ""];
+const typed = [
+  "p",
+  "pl",
+  "plu",
+  "plug",
+  "plugi",
+  "plugin",
+  "plugin ",
+  "plugin 1",
+  "plugin 12",
+  "plugin 1",
+  "plugin",
+  "plu",
+  "",
+];
 
 function largeHistory() {
   const time = "2025-01-01T00:00:00.000Z";
@@ -41,7 +55,17 @@ function largeHistory() {
       paths: [`/usr/lib/vst3/${vendor}/Plugin ${index}.vst3`, `/usr/lib/clap/${vendor}/Plugin ${index}.clap`],
     };
   });
-  return [{ id: time, machineName: "Bench", platform: "Linux", scannedAt: time, updatedAt: time, deletedAt: null, plugins }];
+  return [
+    {
+      id: time,
+      machineName: "Bench",
+      platform: "Linux",
+      scannedAt: time,
+      updatedAt: time,
+      deletedAt: null,
+      plugins,
+    },
+  ];
 }
 
 const measure = `
@@ -93,12 +117,15 @@ try {
   );
   await waitUntil(
     async () =>
-      (await app.execute('const line = document.querySelector(".counts-line"); return line && line.textContent')) ===
-      `${pluginCount} plugins · ${vendorCount} vendors · 0 missing`,
+      (await app.execute(
+        'const line = document.querySelector(".counts-line"); return line && line.textContent',
+      )) === `${pluginCount} plugins · ${vendorCount} vendors · 0 missing`,
     { message: "the large library to show", timeout: 60000 },
   );
   const result = await app.executeAsync(measure, [typed, rounds]);
-  console.log(`search typing with ${pluginCount} plug-ins in ${vendorCount} vendor groups (${result.sections} sections on the page after the last keystroke)`);
+  console.log(
+    `search typing with ${pluginCount} plug-ins in ${vendorCount} vendor groups (${result.sections} sections on the page after the last keystroke)`,
+  );
   figures("input event to committed page", result.committed);
   figures("input event to next frame", result.drawn);
 } finally {

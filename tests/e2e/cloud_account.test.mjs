@@ -104,8 +104,11 @@ class Computer {
   }
 
   text(selector) {
-    return this.app.execute(`const element = document.querySelector(arguments[0]);
-      return element ? element.textContent : "";`, [selector]);
+    return this.app.execute(
+      `const element = document.querySelector(arguments[0]);
+      return element ? element.textContent : "";`,
+      [selector],
+    );
   }
 
   async waitForText(selector, pattern, message) {
@@ -213,7 +216,11 @@ describe("one cloud account on two computers", () => {
     await old.press("Add vendor note", "//section[contains(@class, 'vendor-section')]");
     await old.type("Additional Notes", "Installer is in the FabFilter account.");
     await old.press("Save Info");
-    await old.waitForText(".status-line", /^Reinstall info saved and synced\.$/, "the note to reach the cloud");
+    await old.waitForText(
+      ".status-line",
+      /^Reinstall info saved and synced\.$/,
+      "the note to reach the cloud",
+    );
     const oldHistory = await old.historyEntries();
     assert.equal(oldHistory.length, 2);
 
@@ -250,13 +257,17 @@ describe("one cloud account on two computers", () => {
     assert.deepEqual(remaining, oldHistory.slice(1));
     // The deletion notice stands where the sync status would; the stored sync time tells when the
     // cloud has the deletion.
-    await waitUntil(async () => (await lastSync()) !== syncedBefore, { message: "the deletion to reach the cloud" });
+    await waitUntil(async () => (await lastSync()) !== syncedBefore, {
+      message: "the deletion to reach the cloud",
+    });
 
     // The new computer's next sync: the window opens again with the session it kept.
     await fresh.close();
     await fresh.open();
     await fresh.seeText(email);
-    await waitUntil(async () => (await fresh.historyEntries()).length === 1, { message: "the deletion to arrive" });
+    await waitUntil(async () => (await fresh.historyEntries()).length === 1, {
+      message: "the deletion to arrive",
+    });
     assert.deepEqual(await fresh.historyEntries(), remaining);
   });
 });

@@ -4,7 +4,14 @@ import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { startCluster, startGateway } from "../cloud/harness.mjs";
-import { buildPaths, openApp, recordingDesktop, startDisplay, startDriver, temporaryFolder } from "./harness.mjs";
+import {
+  buildPaths,
+  openApp,
+  recordingDesktop,
+  startDisplay,
+  startDriver,
+  temporaryFolder,
+} from "./harness.mjs";
 
 const { binary } = buildPaths();
 
@@ -68,7 +75,11 @@ describe("the window with the cloud backend's stand-in", () => {
       return { email: signUp.user.email, status: written.status, rows };
     })()`);
     assert.deepEqual(answer, {
-      value: { email: "page@example.com", status: 201, rows: [{ note_key: "vendor:u-he", note: "from the page" }] },
+      value: {
+        email: "page@example.com",
+        status: 201,
+        rows: [{ note_key: "vendor:u-he", note: "from the page" }],
+      },
     });
   });
 });

@@ -13,7 +13,9 @@ import { fileURLToPath } from "node:url";
 const here = dirname(fileURLToPath(import.meta.url));
 
 /** The application's version, from its one source: the interface's package.json. */
-export const appVersion = JSON.parse(readFileSync(join(here, "..", "..", "ui", "package.json"), "utf8")).version;
+export const appVersion = JSON.parse(
+  readFileSync(join(here, "..", "..", "ui", "package.json"), "utf8"),
+).version;
 
 /** The rackward executable and the build folder, as the test runner names them. */
 export function buildPaths() {
@@ -171,7 +173,9 @@ export async function startPrivateBus() {
   daemon.stdout.on("data", (chunk) => {
     address += chunk;
   });
-  await waitUntil(() => address.includes("\n") || daemon.exitCode !== null, { message: "dbus-daemon to start" });
+  await waitUntil(() => address.includes("\n") || daemon.exitCode !== null, {
+    message: "dbus-daemon to start",
+  });
   if (daemon.exitCode !== null) throw new Error("dbus-daemon did not start");
   return {
     environment: { DBUS_SESSION_BUS_ADDRESS: address.trim() },

@@ -24,12 +24,54 @@ const { binary, buildDir } = buildPaths();
 
 // Each bundle: the format folder, the vendor folder, the bundle name, and what its Info.plist says.
 const bundles = [
-  { folder: "VST3", vendor: "FabFilter", file: "Pro-Q 3.vst3", name: "Pro-Q 3", id: "com.fabfilter.Pro-Q.3", version: "3.21" },
-  { folder: "Components", vendor: "FabFilter", file: "Pro-Q 3.component", name: "Pro-Q 3", id: "com.fabfilter.Pro-Q.AU.3", version: "3.21" },
-  { folder: "CLAP", vendor: "FabFilter", file: "Pro-C 2.clap", name: "Pro-C 2", id: "com.fabfilter.Pro-C.2", version: "2.16" },
-  { folder: "VST3", vendor: "Valhalla DSP", file: "ValhallaRoom.vst3", name: "ValhallaRoom", id: "com.valhalladsp.ValhallaRoom", version: "2.0.1" },
-  { folder: "VST", vendor: "Valhalla DSP", file: "ValhallaRoom.vst", name: "ValhallaRoom", id: "com.valhalladsp.ValhallaRoom.vst", version: "2.0.1" },
-  { folder: "AAX", vendor: "Soundtoys", file: "EchoBoy.aaxplugin", name: "EchoBoy", id: "com.soundtoys.EchoBoy", version: "5.4" },
+  {
+    folder: "VST3",
+    vendor: "FabFilter",
+    file: "Pro-Q 3.vst3",
+    name: "Pro-Q 3",
+    id: "com.fabfilter.Pro-Q.3",
+    version: "3.21",
+  },
+  {
+    folder: "Components",
+    vendor: "FabFilter",
+    file: "Pro-Q 3.component",
+    name: "Pro-Q 3",
+    id: "com.fabfilter.Pro-Q.AU.3",
+    version: "3.21",
+  },
+  {
+    folder: "CLAP",
+    vendor: "FabFilter",
+    file: "Pro-C 2.clap",
+    name: "Pro-C 2",
+    id: "com.fabfilter.Pro-C.2",
+    version: "2.16",
+  },
+  {
+    folder: "VST3",
+    vendor: "Valhalla DSP",
+    file: "ValhallaRoom.vst3",
+    name: "ValhallaRoom",
+    id: "com.valhalladsp.ValhallaRoom",
+    version: "2.0.1",
+  },
+  {
+    folder: "VST",
+    vendor: "Valhalla DSP",
+    file: "ValhallaRoom.vst",
+    name: "ValhallaRoom",
+    id: "com.valhalladsp.ValhallaRoom.vst",
+    version: "2.0.1",
+  },
+  {
+    folder: "AAX",
+    vendor: "Soundtoys",
+    file: "EchoBoy.aaxplugin",
+    name: "EchoBoy",
+    id: "com.soundtoys.EchoBoy",
+    version: "5.4",
+  },
 ];
 
 function infoPlist({ name, id, version }) {
@@ -77,7 +119,6 @@ function filesHolding(folder, text) {
   }
   return found;
 }
-
 
 function xpathText(text) {
   return text.includes('"') ? `'${text}'` : `"${text}"`;
@@ -136,13 +177,19 @@ class Window {
   }
 
   async search(text) {
-    const field = await this.waitFor(`//input[@placeholder="Search plugins, vendors, websites..."]`, "search field");
+    const field = await this.waitFor(
+      `//input[@placeholder="Search plugins, vendors, websites..."]`,
+      "search field",
+    );
     // Clearing alone raises no input event, so an emptied field gets a key typed and deleted.
     await this.app.call("POST", `/element/${field}/clear`, {});
     await this.app.typeInto(field, text || ` ${keys.backspace}`);
-    await waitUntil(async () => (await this.app.execute("return arguments[0].value", [{ [elementKey]: field }])) === text, {
-      message: `the search field to read "${text}"`,
-    });
+    await waitUntil(
+      async () => (await this.app.execute("return arguments[0].value", [{ [elementKey]: field }])) === text,
+      {
+        message: `the search field to read "${text}"`,
+      },
+    );
   }
 
   countsLine() {
@@ -211,7 +258,9 @@ class Window {
     if (firstScan) {
       await this.seeText("Your plugin library is ready.");
       await this.press("Maybe later");
-      await waitUntil(async () => !(await this.sees("Your plugin library is ready.")), { message: "screen to close" });
+      await waitUntil(async () => !(await this.sees("Your plugin library is ready.")), {
+        message: "screen to close",
+      });
     }
   }
 
@@ -246,11 +295,16 @@ class Window {
   }
 
   statusLine() {
-    return this.app.execute('const line = document.querySelector(".status-line"); return line ? line.textContent : ""');
+    return this.app.execute(
+      'const line = document.querySelector(".status-line"); return line ? line.textContent : ""',
+    );
   }
 
   async waitForStatus(text) {
-    await waitUntil(async () => (await this.statusLine()) === text, { message: `status "${text}"`, timeout: 30000 });
+    await waitUntil(async () => (await this.statusLine()) === text, {
+      message: `status "${text}"`,
+      timeout: 30000,
+    });
   }
 
   historyEntries() {
@@ -317,7 +371,11 @@ describe("the library window", () => {
     const { window, app } = await freshWindow();
     await window.seeText("Build your plugin backup in one scan.");
     await window.seeText("No plugin scan yet");
-    assert.deepEqual(await window.historyEntries(), { disabled: true, options: ["No scans yet"], selected: 0 });
+    assert.deepEqual(await window.historyEntries(), {
+      disabled: true,
+      options: ["No scans yet"],
+      selected: 0,
+    });
 
     const tree = newPluginTree();
     await window.scanCustomFolder(tree);
@@ -359,7 +417,10 @@ describe("the library window", () => {
       },
     ]);
     const valhalla = await window.cardsOf("Valhalla DSP");
-    assert.deepEqual(valhalla?.map((card) => [card.name, card.formats]), [["ValhallaRoom", ["VST3", "VST"]]]);
+    assert.deepEqual(
+      valhalla?.map((card) => [card.name, card.formats]),
+      [["ValhallaRoom", ["VST3", "VST"]]],
+    );
     await app.screenshot(join(screenshotFolder(buildDir), "library-view.png"));
 
     await window.toggleGroup("FabFilter");
@@ -371,7 +432,10 @@ describe("the library window", () => {
     await window.scanCustomFolder(newPluginTree());
     await window.search("PRO-");
     assert.equal(await window.countsLine(), "2 plugins · 1 vendors · 0 missing");
-    assert.deepEqual((await window.groups()).map((group) => group.name), ["FabFilter"]);
+    assert.deepEqual(
+      (await window.groups()).map((group) => group.name),
+      ["FabFilter"],
+    );
     await window.search("valhalla");
     assert.equal(await window.countsLine(), "1 plugins · 1 vendors · 0 missing");
     await window.search("no such plugin");
@@ -412,7 +476,10 @@ describe("the library window", () => {
     await window.press("Reset");
     await window.waitForStatus("Vendor name reset.");
     await window.expectFocus({ name: "FabFilter", card: null, group: "FabFilter" });
-    assert.deepEqual((await window.groups()).map((group) => group.name), ["FabFilter", "Soundtoys", "Valhalla DSP"]);
+    assert.deepEqual(
+      (await window.groups()).map((group) => group.name),
+      ["FabFilter", "Soundtoys", "Valhalla DSP"],
+    );
     await window.toggleGroup("FabFilter");
     const names = (await window.cardsOf("FabFilter"))?.map((card) => [card.name, card.edited]);
     assert.deepEqual(names, [
@@ -426,15 +493,27 @@ describe("the library window", () => {
     await window.scanCustomFolder(newPluginTree());
     await window.press("Add vendor note", window.sectionXpath("FabFilter"));
     await window.seeText("Vendor reinstall info");
-    assert.ok(await window.find(`//button[normalize-space(.)="Delete Note"][@disabled]`).then((found) => found.length));
+    assert.ok(
+      await window
+        .find(`//button[normalize-space(.)="Delete Note"][@disabled]`)
+        .then((found) => found.length),
+    );
     await window.clickText("License key");
     await window.type("License Key", "FF-1234-5678");
     await window.type("Additional Notes", "Installer is in the FabFilter account.");
     await window.press("Save Info");
     await window.waitForStatus("Reinstall info saved locally.");
     assert.equal(await window.summaryOf("FabFilter"), null, "no summary while collapsed");
-    assert.equal((await window.find(`${window.sectionXpath("FabFilter")}//button[@aria-label="Edit vendor note"]`)).length, 1);
-    assert.equal((await window.find(`${window.sectionXpath("Soundtoys")}//button[@aria-label="Add vendor note"]`)).length, 1);
+    assert.equal(
+      (await window.find(`${window.sectionXpath("FabFilter")}//button[@aria-label="Edit vendor note"]`))
+        .length,
+      1,
+    );
+    assert.equal(
+      (await window.find(`${window.sectionXpath("Soundtoys")}//button[@aria-label="Add vendor note"]`))
+        .length,
+      1,
+    );
     await window.toggleGroup("FabFilter");
     assert.equal(
       await window.summaryOf("FabFilter"),
@@ -457,7 +536,10 @@ describe("the library window", () => {
       "focus moves to the neighbouring card, not to the page",
     );
     assert.equal(await window.countsLine(), "3 plugins · 3 vendors · 0 missing");
-    assert.deepEqual((await window.cardsOf("FabFilter"))?.map((card) => card.name), ["Pro-C 2"]);
+    assert.deepEqual(
+      (await window.cardsOf("FabFilter"))?.map((card) => card.name),
+      ["Pro-C 2"],
+    );
     assert.equal(existsSync(join(tree, "VST3", "FabFilter", "Pro-Q 3.vst3")), false);
     assert.equal(existsSync(join(tree, "Components", "FabFilter", "Pro-Q 3.component")), false);
     const trashed = readdirSync(join(desktop.environment.XDG_DATA_HOME, "Trash", "files"));
@@ -474,7 +556,11 @@ describe("the library window", () => {
     await window.seeText("Deleted selected scan from history.");
     await window.seeText("Build your plugin backup in one scan.");
     await window.seeText("No plugin scan yet");
-    assert.deepEqual(await window.historyEntries(), { disabled: true, options: ["No scans yet"], selected: 0 });
+    assert.deepEqual(await window.historyEntries(), {
+      disabled: true,
+      options: ["No scans yet"],
+      selected: 0,
+    });
     assert.equal(await window.countsLine(), "0 plugins · 0 vendors · 0 missing");
     await window.expectFocus({ name: "Scan Plugins", card: null, group: null });
   });
@@ -486,7 +572,9 @@ describe("the library window", () => {
     rmSync(join(tree, "AAX"), { recursive: true, force: true });
     await first.window.scanCustomFolder(tree, { firstScan: false });
     await first.window.waitForStatus("Scan complete. 3 plugins found.");
-    const list = await first.window.find(`//select[@id="scan-history-select"]/option[contains(., "4 plugins")]`);
+    const list = await first.window.find(
+      `//select[@id="scan-history-select"]/option[contains(., "4 plugins")]`,
+    );
     assert.equal(list.length, 1);
     await first.app.click(list[0]);
     await waitUntil(async () => (await first.window.countsLine()) === "4 plugins · 3 vendors · 0 missing", {
@@ -523,7 +611,11 @@ describe("the library window", () => {
 
     assert.deepEqual(filesHolding(first.dataDir, licence), []);
     assert.deepEqual(filesHolding(first.dataDir, "Installer is in the account area."), []);
-    assert.notDeepEqual(filesHolding(first.dataDir, "vendor:fabfilter"), [], "the search sees the stored note keys");
+    assert.notDeepEqual(
+      filesHolding(first.dataDir, "vendor:fabfilter"),
+      [],
+      "the search sees the stored note keys",
+    );
     const keyFile = join(desktop.environment.XDG_DATA_HOME, "rackward", "notes.key");
     assert.equal(statSync(keyFile).mode & 0o777, 0o600);
 
@@ -534,7 +626,8 @@ describe("the library window", () => {
       await second.window.summaryOf("FabFilter"),
       "Authentication: License key\nLicense key saved\nInstaller is in the account area.",
     );
-    const damaged = await second.app.execute(`const notes = JSON.parse(localStorage.getItem("rackward-notes"));
+    const damaged =
+      await second.app.execute(`const notes = JSON.parse(localStorage.getItem("rackward-notes"));
       const sealed = notes["vendor:fabfilter"];
       const damaged = sealed.slice(0, 30) + (sealed[30] === "A" ? "B" : "A") + sealed.slice(31);
       notes["vendor:soundtoys"] = damaged;
@@ -549,7 +642,11 @@ describe("the library window", () => {
     await third.window.waitForStatus("Reinstall info saved locally.");
     const stored = await third.app.execute('return JSON.parse(localStorage.getItem("rackward-notes"))');
     assert.equal(stored["vendor:soundtoys"], damaged, "the damaged entry is kept byte for byte");
-    assert.deepEqual(Object.keys(stored).sort(), ["vendor:fabfilter", "vendor:soundtoys", "vendor:valhalla dsp"]);
+    assert.deepEqual(Object.keys(stored).sort(), [
+      "vendor:fabfilter",
+      "vendor:soundtoys",
+      "vendor:valhalla dsp",
+    ]);
     assert.ok(Object.values(stored).every((entry) => entry.startsWith("rk1:")));
     await third.window.toggleGroup("Soundtoys");
     assert.equal(await third.window.summaryOf("Soundtoys"), null, "the damaged note is not shown");

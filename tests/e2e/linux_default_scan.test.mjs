@@ -43,7 +43,10 @@ describe("the default scan on Linux", () => {
     desktop = recordingDesktop();
     installPlugins(desktop.environment.HOME);
     const noHostPaths = { VST3_PATH: "", VST_PATH: "", LXVST_PATH: "", CLAP_PATH: "" };
-    driver = await startDriver({ display: display.display, environment: { ...desktop.environment, ...noHostPaths } });
+    driver = await startDriver({
+      display: display.display,
+      environment: { ...desktop.environment, ...noHostPaths },
+    });
   });
 
   after(async () => {
@@ -63,7 +66,9 @@ describe("the default scan on Linux", () => {
   }
 
   function statusLine() {
-    return app.execute('const line = document.querySelector(".status-line"); return line ? line.textContent : ""');
+    return app.execute(
+      'const line = document.querySelector(".status-line"); return line ? line.textContent : ""',
+    );
   }
 
   test("finds the VST3, CLAP and VST plug-ins in the home folder without any added folder", async () => {
@@ -100,7 +105,10 @@ describe("the default scan on Linux", () => {
       ["Fuzz Box", "CLAP", join(home, ".clap", "Fuzz Box.clap")],
       ["Tape Deck", "VST", join(home, ".vst", "Tape Deck.so")],
     ]);
-    assert.ok(groups.includes("Valhalla DSP"), `the VST3 bundle's module information names its vendor: ${groups}`);
+    assert.ok(
+      groups.includes("Valhalla DSP"),
+      `the VST3 bundle's module information names its vendor: ${groups}`,
+    );
     assert.equal(existsSync(join(home, "Library")), false, "nothing is written under ~/Library");
   });
 });

@@ -99,8 +99,8 @@ async function startSite(port, options = []) {
   );
   return {
     /** How many plans the rebuild assistant was asked for. */
-    planRequests: () => log.split("\n").filter((line) => line.startsWith("maker-site: POST /api/rebuild-assistant"))
-      .length,
+    planRequests: () =>
+      log.split("\n").filter((line) => line.startsWith("maker-site: POST /api/rebuild-assistant")).length,
     stop: async () => {
       if (site.exitCode === null) {
         site.kill("SIGTERM");
@@ -141,7 +141,9 @@ class Window {
 
   /** Clicks the element whose own text is text, within a region. */
   async clickText(text, within = "") {
-    await this.app.click(await this.waitFor(`${within}//*[normalize-space(text())=${xpathText(text)}]`, `"${text}"`));
+    await this.app.click(
+      await this.waitFor(`${within}//*[normalize-space(text())=${xpathText(text)}]`, `"${text}"`),
+    );
   }
 
   async seeText(text) {
@@ -153,11 +155,16 @@ class Window {
   }
 
   statusLine() {
-    return this.app.execute('const line = document.querySelector(".status-line"); return line ? line.textContent : ""');
+    return this.app.execute(
+      'const line = document.querySelector(".status-line"); return line ? line.textContent : ""',
+    );
   }
 
   async waitForStatus(text) {
-    await waitUntil(async () => (await this.statusLine()) === text, { message: `status "${text}"`, timeout: 30000 });
+    await waitUntil(async () => (await this.statusLine()) === text, {
+      message: `status "${text}"`,
+      timeout: 30000,
+    });
   }
 
   countsLine() {
@@ -232,7 +239,9 @@ class Window {
 
   /** The focus moves after the dialog's removal is painted, so it is awaited, not read at once. */
   async expectFocusOn(text, message) {
-    await waitUntil(async () => (await this.focusedText()) === text, { timeout: 5000, message }).catch(() => {});
+    await waitUntil(async () => (await this.focusedText()) === text, { timeout: 5000, message }).catch(
+      () => {},
+    );
     assert.equal(await this.focusedText(), text, message);
   }
 }
@@ -314,7 +323,10 @@ describe("the Reinstall Wizard", () => {
 
     await window.press("Reinstall All");
     await window.seeText("Missing plugins");
-    assert.equal(await app.execute('return document.querySelector(".wizard-count__number").textContent'), "4");
+    assert.equal(
+      await app.execute('return document.querySelector(".wizard-count__number").textContent'),
+      "4",
+    );
     assert.deepEqual(await window.wizardGroups(), [
       { name: "FabFilter", count: "2 missing", expanded: "false" },
       { name: "Native Instruments", count: "1 missing", expanded: "false" },
@@ -338,17 +350,24 @@ describe("the Reinstall Wizard", () => {
     await app.screenshot(join(screenshotFolder(buildDir), "reinstall-wizard.png"));
 
     // "Verify with Re-scan" opens the scan settings over the wizard; Escape closes only them.
-    await window.press("Verify with Re-scan", `${window.wizardXpath()}//div[contains(@class, "dialog__buttons")]`);
+    await window.press(
+      "Verify with Re-scan",
+      `${window.wizardXpath()}//div[contains(@class, "dialog__buttons")]`,
+    );
     await window.seeText("Choose scan settings");
     assert.equal(await window.topDialogHeading(), "Choose scan settings");
     await app.pressChord(keys.escape);
-    await waitUntil(async () => !(await window.sees("Choose scan settings")), { message: "the settings to close" });
+    await waitUntil(async () => !(await window.sees("Choose scan settings")), {
+      message: "the settings to close",
+    });
     assert.equal(await window.wizardOpen(), true);
     await window.expectFocusOn("Verify with Re-scan", "the focus goes back to the wizard's button");
     // And with the mouse: the settings' Cancel leaves the wizard open as well.
     await window.press("Verify with Re-scan", window.wizardCardXpath("Pro-Q 3"));
     await window.press("Cancel", `//div[@role="dialog"][.//h2[normalize-space(.)="Choose scan settings"]]`);
-    await waitUntil(async () => !(await window.sees("Choose scan settings")), { message: "the settings to close" });
+    await waitUntil(async () => !(await window.sees("Choose scan settings")), {
+      message: "the settings to close",
+    });
     assert.equal(await window.wizardOpen(), true);
 
     await window.press("Close");
@@ -384,7 +403,10 @@ describe("the Reinstall Wizard", () => {
     await window.press("Start", window.wizardCardXpath("ValhallaRoom"));
     await window.seeText("Loading...");
     await window.seeText("Preparing download");
-    const close = await window.waitFor(`${window.wizardXpath()}//button[normalize-space(.)="Close"]`, "Close");
+    const close = await window.waitFor(
+      `${window.wizardXpath()}//button[normalize-space(.)="Close"]`,
+      "Close",
+    );
     assert.equal(await app.execute("return arguments[0].disabled", [{ [elementKey]: close }]), true);
     await app.execute(
       `const backdrop = document.querySelector(".dialog-backdrop--wizard");
