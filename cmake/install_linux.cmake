@@ -2,6 +2,9 @@
 # hicolor theme and the AppStream metainfo; and the Debian package built from the same rules.
 include(GNUInstallDirs)
 
+# The build-time helper that scales the logo for the icon theme.
+add_subdirectory(tools/scale_icon)
+
 set(rackward_icon_sizes 16 22 24 32 48 64 128)
 set(rackward_logo ${PROJECT_SOURCE_DIR}/ui/src/assets/logo.png)
 set(rackward_desktop_folder ${CMAKE_BINARY_DIR}/desktop)

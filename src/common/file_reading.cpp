@@ -9,24 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "common/file_descriptor.hpp"
+
 namespace rackward {
-namespace {
-
-class OpenFile {
- public:
-  explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  [[nodiscard]] int descriptor() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
-
-}  // namespace
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& file, std::size_t size_limit) {
   return read_whole_file(file.c_str(), size_limit);
@@ -35,10 +20,10 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& file, st
 std::optional<std::string> read_whole_file(const char* file, std::size_t size_limit) {
   // Opened without blocking and read only when it is a regular file: a bundle may hold a named
   // pipe or a link to a device under a metadata file's name, and the scan must still end.
-  const OpenFile opened(::open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (opened.descriptor() < 0) return std::nullopt;
+  const FileDescriptor opened(::open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!opened.is_open()) return std::nullopt;
   struct stat status {};
-  if (::fstat(opened.descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (::fstat(opened.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > size_limit) return std::nullopt;
   // A regular file reads short only at its end, so a read that brings the whole measured size and
   // no more ends the loop without one more read to meet the end; a file that grew since it was
@@ -49,7 +34,7 @@ std::optional<std::string> read_whole_file(const char* file, std::size_t size_li
   char buffer[16384];
   while (true) {
     const auto wanted = bytes.size() < measured ? std::min(sizeof buffer, measured + 1 - bytes.size()) : sizeof buffer;
-    const auto count = ::read(opened.descriptor(), buffer, wanted);
+    const auto count = ::read(opened.get(), buffer, wanted);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return std::nullopt;
     if (count == 0) break;

@@ -17,8 +17,9 @@ struct Nothing {};
 template <typename T>
 class Outcome {
  public:
-  Outcome(T value) : state_(std::move(value)) {}            // NOLINT(google-explicit-constructor)
-  Outcome(Failure failure) : state_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
+  // Implicit on purpose, so that a function returns its value or a Failure as it is.
+  Outcome(T value) : state_(std::move(value)) {}
+  Outcome(Failure failure) : state_(std::move(failure)) {}
 
   static Outcome failure(std::string message) { return Outcome(Failure{std::move(message)}); }
 

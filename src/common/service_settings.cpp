@@ -7,7 +7,7 @@ namespace rackward {
 namespace {
 
 std::string environment_or(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read once at start of a call
+  const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? std::string(value) : std::string(fallback);
 }
 

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
       return refuse("unknown or incomplete option " + option);
     }
   }
-  const char* key = std::getenv("RACKWARD_ASSISTANT_KEY");  // NOLINT(concurrency-mt-unsafe): read before any thread
+  const char* key = std::getenv("RACKWARD_ASSISTANT_KEY");
   if (key == nullptr || *key == '\0') return refuse("RACKWARD_ASSISTANT_KEY is not set");
   settings.access_key = key;
   settings.manifest = manifest.value_or(rackward::maker_site::default_manifest_text(catalogue_version));

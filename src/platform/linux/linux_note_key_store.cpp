@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "common/file_descriptor.hpp"
 #include "platform/linux/desktop_services.hpp"
 #include "platform/linux/note_key_file.hpp"
 
@@ -26,19 +27,14 @@ namespace fs = std::filesystem;
 class CreationLock {
  public:
   explicit CreationLock(const fs::path& path)
-      : descriptor_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
-    if (descriptor_ < 0) return;
-    while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+      : file_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
+    if (!file_.is_open()) return;
+    while (::flock(file_.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
-  }
-  CreationLock(const CreationLock&) = delete;
-  CreationLock& operator=(const CreationLock&) = delete;
-  ~CreationLock() {
-    if (descriptor_ >= 0) ::close(descriptor_);  // closing releases the lock
   }
 
  private:
-  int descriptor_;
+  FileDescriptor file_;  // closing it releases the lock
 };
 
 class LinuxNoteKeyStore final : public NoteKeyStore {

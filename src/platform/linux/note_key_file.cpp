@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/file_descriptor.hpp"
+
 namespace rackward {
 namespace {
 
@@ -22,20 +24,6 @@ constexpr std::size_t largest_key_file = 256;
 std::string system_error(const std::string& what, const fs::path& path, int error) {
   return what + " " + path.string() + ": " + std::strerror(error);
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  [[nodiscard]] int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
 
 std::string_view without_trailing_space(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
@@ -77,7 +65,7 @@ Outcome<std::optional<NoteKey>> read_note_key_file(const fs::path& data_folder) 
   if (data_folder.empty()) return std::optional<NoteKey>{};  // no home folder, so never a key file
   const auto path = note_key_file_path(data_folder);
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) {
+  if (!file.is_open()) {
     if (errno == ENOENT) return std::optional<NoteKey>{};
     return Result::failure(system_error("cannot read the key file", path, errno));
   }
@@ -116,7 +104,7 @@ Outcome<NoteKey> read_or_create_note_key_file(const fs::path& data_folder) {
   const auto path = note_key_file_path(data_folder);
   std::string temporary = (data_folder / "notes.key.XXXXXX").string();
   const FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));  // created 0600
-  if (file.get() < 0) return Outcome<NoteKey>::failure(system_error("cannot write the key file", path, errno));
+  if (!file.is_open()) return Outcome<NoteKey>::failure(system_error("cannot write the key file", path, errno));
   const auto text = note_key_text(key.value()) + "\n";
   const bool written = write_all(file.get(), text) && ::fsync(file.get()) == 0;
   const int write_error = errno;

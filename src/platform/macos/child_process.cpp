@@ -14,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "common/file_descriptor.hpp"
+
 extern char** environ;
 
 namespace rackward {
@@ -22,23 +24,6 @@ namespace {
 std::string system_description(int error_number) {
   return std::generic_category().message(error_number);
 }
-
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { close(); }
-  [[nodiscard]] int get() const { return descriptor_; }
-  void close() { reset(-1); }
-  void reset(int descriptor) {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    descriptor_ = descriptor;
-  }
-
- private:
-  int descriptor_ = -1;
-};
 
 struct Pipe {
   FileDescriptor read_end;

@@ -11,11 +11,11 @@ PluginFolders native_plugin_folders() {
 }
 
 std::optional<std::filesystem::path> application_data_folder() {
-  return macos_application_data_folder(std::getenv("HOME"));  // NOLINT(concurrency-mt-unsafe): one call at a time
+  return macos_application_data_folder(std::getenv("HOME"));
 }
 
 std::optional<std::filesystem::path> application_cache_folder() {
-  return macos_application_cache_folder(std::getenv("HOME"));  // NOLINT(concurrency-mt-unsafe): one call at a time
+  return macos_application_cache_folder(std::getenv("HOME"));
 }
 
 // The macOS folders have never moved.
