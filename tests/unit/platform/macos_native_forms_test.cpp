@@ -1,17 +1,18 @@
 // The native forms of a macOS build, linked here without any Linux form on every platform: the
-// folders under the user's Library, the folder listings through readdir, the file actions and the Keychain behind the
-// native factories (against stand-in programs first on PATH), the HTTP client linked in rather than loaded, and a start
-// that has no window to open.
+// folders under the user's Library, the folder listings through readdir, the file actions and the
+// Keychain behind the native factories (against stand-in programs first on PATH), the HTTP client
+// linked in rather than loaded, and a start that has no window to open.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cstdint>
+#include <cstdlib>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/application_folders.hpp"
@@ -21,6 +22,7 @@
 #include "platform/note_key_store.hpp"
 #include "platform/plugin_folders.hpp"
 #include "platform/window_shell.hpp"
+#include "support/file_contents.hpp"
 #include "support/scoped_environment_variable.hpp"
 #include "support/temporary_folder.hpp"
 
@@ -28,8 +30,10 @@ namespace rackward {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ScopedEnvironmentVariable;
-using testing::TemporaryFolder;
+using test_support::read_file;
+using test_support::ScopedEnvironmentVariable;
+using test_support::TemporaryFolder;
+using test_support::write_file;
 
 // Programs in a temporary folder that comes first on PATH while the object lives.
 class StandInPrograms {
@@ -37,15 +41,10 @@ class StandInPrograms {
   StandInPrograms() : path_("PATH", folder_.path().string() + ":" + current_path()) {}
 
   void add(const std::string& name, const std::string& script) const {
-    const auto program = folder_.path() / name;
-    std::ofstream(program) << script;
-    fs::permissions(program, fs::perms::owner_all);
+    write_file(folder_.path() / name, script);
+    fs::permissions(folder_.path() / name, fs::perms::owner_all);
   }
-  [[nodiscard]] std::string read(const std::string& name) const {
-    std::ifstream stream(folder_.path() / name);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-  }
-  [[nodiscard]] const fs::path& folder() const { return folder_.path(); }
+  [[nodiscard]] std::string read(const std::string& name) const { return read_file(folder_.path() / name); }
 
  private:
   static std::string current_path() {
