@@ -1,9 +1,26 @@
-// Builds the interface into one script, one stylesheet and the logo under assets/.
+// Builds the interface into one script, one stylesheet and the logo under assets/, with the backend
+// client in a script of its own that the page loads when it connects.
 import react from "@vitejs/plugin-react";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 
+// The page's script blocks rendering until it has run, so that the window's first frame is the
+// interface (see main.tsx). Vite writes the script's tag itself, without attributes of the source.
+const renderBlockingScript: Plugin = {
+  name: "render-blocking-script",
+  apply: "build",
+  transformIndexHtml: {
+    order: "post",
+    handler: (html) =>
+      html.replace(
+        /<script type="module" crossorigin src=/g,
+        '<script type="module" blocking="render" crossorigin src=',
+      ),
+  },
+};
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), renderBlockingScript],
   build: {
     assetsInlineLimit: 0,
     cssCodeSplit: false,

@@ -22,6 +22,8 @@ export interface NativeHost {
   openUrl(url: string): Promise<void>;
   siteUrl(): Promise<string>;
   cloudBackend(): Promise<CloudBackend>;
+  /** The font families installed on this computer, where the shell lists them. */
+  readonly fontFamilies?: readonly string[];
 }
 
 declare global {
@@ -43,6 +45,12 @@ function nativeHost(): NativeHost {
 
 async function invoke<T>(command: string, args?: Record<string, unknown>): Promise<T> {
   return (await nativeHost().invoke(command, args)) as T;
+}
+
+/** The font families installed on this computer; null where the shell does not list them. */
+export function installedFontFamilies(): readonly string[] | null {
+  const families = typeof window === "undefined" ? undefined : window.rackwardHost?.fontFamilies;
+  return Array.isArray(families) ? families : null;
 }
 
 /** Scans the default plug-in folders, plus the given extra folders, without the excluded ones. */

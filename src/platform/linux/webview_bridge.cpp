@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/linux/installed_fonts.hpp"
 #include "platform/linux/webview_bridge_protocol.hpp"
 #include "platform/linux/webview_bridge_script.hpp"
 #include "platform/linux/webview_links.hpp"
@@ -128,7 +129,11 @@ void install_bridge(WebviewShell& shell, WebKitUserContentManager* manager) {
   g_signal_connect(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
                    G_CALLBACK(on_script_message), &shell);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name, nullptr);
-  WebKitUserScript* script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  // The page narrows its font lists to the installed families before its first render: WebKit
+  // asks fontconfig for every listed family at every size and weight on the page, and each
+  // family that is missing cost a noticeable part of the window's first paint.
+  const auto script_text = bridge_script(installed_font_families());
+  WebKitUserScript* script = webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);

@@ -1,12 +1,8 @@
 // The one client of the hosted backend: accounts and the two tables, reached with the project's
 // address and publishable key. The client keeps its session in the page's storage, restores it at
-// start and refreshes the access token by itself.
-import {
-  createClient,
-  type Session,
-  type SupabaseClient,
-  type SupportedStorage,
-} from "@supabase/supabase-js";
+// start and refreshes the access token by itself. This module holds its types and settings; the
+// client is made by create_cloud_client.ts.
+import type { Session, SupabaseClient, SupportedStorage } from "@supabase/supabase-js";
 
 export type CloudClient = SupabaseClient;
 
@@ -48,21 +44,6 @@ export function isUsableCloudSettings(settings: CloudSettings): boolean {
   } catch {
     return false;
   }
-}
-
-export function createCloudClient(settings: CloudSettings, options: CloudClientOptions = {}): CloudClient {
-  return createClient(settings.url, settings.key, {
-    auth: {
-      storageKey: sessionStorageKey,
-      persistSession: true,
-      autoRefreshToken: true,
-      // A recovery link that opens the page hands it the session in the address.
-      detectSessionInUrl: true,
-      flowType: "implicit",
-      ...(options.storage ? { storage: options.storage } : {}),
-    },
-    global: options.fetch ? { fetch: options.fetch } : {},
-  });
 }
 
 /** What the interface keeps of a backend session; none without a signed-in user. */

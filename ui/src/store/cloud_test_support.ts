@@ -1,6 +1,7 @@
 // Computers for the cloud tests: each a window's store with its own local storage and its own
 // backend client, talking to the stand-in through a network that a test can hold up or fail.
-import { type CloudClient, createCloudClient } from "../cloud/cloud_client";
+import type { CloudClient } from "../cloud/cloud_client";
+import { createCloudClient } from "../cloud/create_cloud_client";
 import type { StandIn } from "../cloud/stand_in_for_tests";
 import { createNoteProtection, loadLocalState, memoryStorage, syncStatusTexts } from "../library";
 import { makeTestStore, type TestStore } from "./test_support";
