@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/linux/installed_fonts.hpp"
 #include "platform/linux/webview_bridge_protocol.hpp"
 #include "platform/linux/webview_bridge_script.hpp"
 #include "platform/linux/webview_links.hpp"
@@ -124,15 +123,13 @@ void WebviewShell::settle_call(std::uint64_t call, const BridgeReply& answer) {
   pending_calls.erase(entry);
 }
 
-void install_bridge(WebviewShell& shell, WebKitUserContentManager* manager) {
+void install_bridge(WebviewShell& shell, WebKitUserContentManager* manager,
+                    const std::vector<std::string>& font_families) {
   // The handler must be connected before the name is registered, or early calls go unanswered.
   g_signal_connect(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
                    G_CALLBACK(on_script_message), &shell);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name, nullptr);
-  // The page narrows its font lists to the installed families before its first render: WebKit
-  // asks fontconfig for every listed family at every size and weight on the page, and each
-  // family that is missing cost a noticeable part of the window's first paint.
-  const auto script_text = bridge_script(installed_font_families());
+  const auto script_text = bridge_script(font_families);
   WebKitUserScript* script = webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);

@@ -3,11 +3,16 @@
 // the default application).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/linux/webview_shell.hpp"
 
 namespace rackward {
 
-// Adds the bridge script and its reply-capable message handler to manager.
-void install_bridge(WebviewShell& shell, WebKitUserContentManager* manager);
+// Adds the bridge script and its reply-capable message handler to manager. The script tells the
+// page the installed font_families.
+void install_bridge(WebviewShell& shell, WebKitUserContentManager* manager,
+                    const std::vector<std::string>& font_families);
 
 }  // namespace rackward

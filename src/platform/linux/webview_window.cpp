@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/application_folders.hpp"
+#include "platform/linux/installed_fonts.hpp"
 #include "platform/linux/webview_bridge.hpp"
 #include "platform/linux/webview_edit_shortcuts.hpp"
 #include "platform/linux/webview_links.hpp"
@@ -106,6 +109,11 @@ void finish_pending_events() {
 }  // namespace
 
 int run_webview_window(const WindowOptions& options) {
+  // The page narrows its font lists to the installed families before its first render: WebKit
+  // asks fontconfig for every listed family at every size and weight on the page, and each missing
+  // family made the window's first paint noticeably later. Reading fontconfig's configuration
+  // takes a moment of its own, so it is done while the toolkit starts.
+  auto font_families = std::async(std::launch::async, installed_font_families);
   // The desktop matches a window to its desktop entry and icon by this name.
   g_set_prgname(RACKWARD_APPLICATION_ID);
   if (!gtk_init_check(nullptr, nullptr)) {
@@ -131,7 +139,7 @@ int run_webview_window(const WindowOptions& options) {
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  install_bridge(shell, content);
+  install_bridge(shell, content, font_families.get());
   add_edit_shortcuts(content);
   shell.view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
