@@ -52,6 +52,9 @@ export function groupByVendor(plugins: readonly LibraryPlugin[]): VendorGroup[] 
     }
     group.plugins.push(plugin);
   }
+  // A collator takes a moment to make the first time, and the first window with nothing scanned
+  // has nothing to sort.
+  if (groups.size < 2) return [...groups.values()];
   const collator = new Intl.Collator();
   return [...groups.values()].sort((left, right) => {
     const leftUnknown = left.name === unknownVendor;
