@@ -112,7 +112,7 @@ int run_webview_window(const WindowOptions& options) {
   // The page narrows its font lists to the installed families before its first render: WebKit
   // asks fontconfig for every listed family at every size and weight on the page, and each missing
   // family made the window's first paint noticeably later. Reading fontconfig's configuration
-  // takes a moment of its own, so it is done while the toolkit starts.
+  // takes a moment of its own, so it is done while the toolkit starts and the window is made.
   auto font_families = std::async(std::launch::async, installed_font_families);
   // The desktop matches a window to its desktop entry and icon by this name.
   g_set_prgname(RACKWARD_APPLICATION_ID);
@@ -139,8 +139,6 @@ int run_webview_window(const WindowOptions& options) {
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  install_bridge(shell, content, font_families.get());
-  add_edit_shortcuts(content);
   shell.view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                    "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
@@ -156,6 +154,10 @@ int run_webview_window(const WindowOptions& options) {
   gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroy), &shell);
 
+  // The page's scripts go in last, just before the page loads, so that the font families have
+  // the longest time to be read.
+  install_bridge(shell, content, font_families.get());
+  add_edit_shortcuts(content);
   webkit_web_view_load_uri(shell.view, app_start_uri);
   gtk_widget_show_all(shell.window);
   gtk_widget_grab_focus(GTK_WIDGET(shell.view));
