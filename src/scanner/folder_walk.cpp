@@ -6,6 +6,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/folder_listing.hpp"
 #include "scanner/entry_kind.hpp"
@@ -29,10 +31,12 @@ void append_entry(std::string& path, std::string_view name) {
   path += name;
 }
 
-void add_plugins(const std::string& path, FolderWalk& walk, FormatSet recognised, const BundleListings* bundle) {
+void add_plugins(const std::string& path, FolderWalk& walk, FormatSet recognised, BundleListings bundle) {
+  const auto listings = std::make_shared<const BundleListings>(std::move(bundle));
   for (std::size_t index = 0; index < walk.formats.size(); ++index) {
     if ((recognised & format_bit(index)) == 0) continue;
-    add_plugin_from_path(path, walk.formats[index].format, walk.formats[index].reading, bundle);
+    auto& findings = walk.formats[index];
+    findings.found.push_back(walk.reading.add({path, &findings.format, listings}));
   }
 }
 
@@ -74,8 +78,8 @@ void walk_folder(std::string& path, FolderWalk& walk, FormatSet looking_for, Fol
     if (kind == EntryKind::other) {
       if (recognised == 0) continue;
       // A regular file (not a link to one) holds no metadata files to open.
-      BundleListings plain_file{path, std::nullopt, std::nullopt, std::nullopt, entry.type == DT_REG};
-      add_plugins(path, walk, recognised, &plain_file);
+      add_plugins(path, walk, recognised,
+                  BundleListings{path, std::nullopt, std::nullopt, std::nullopt, entry.type == DT_REG});
       continue;
     }
     // The formats that recognised the entry do not enter it, so their records can wait until the
@@ -85,7 +89,7 @@ void walk_folder(std::string& path, FolderWalk& walk, FormatSet looking_for, Fol
     walk_folder(path, walk, entering, kind == EntryKind::link_to_folder ? FolderReach::through_link : reach);
     if (recognised != 0) {
       walk.open_bundles.pop_back();
-      add_plugins(path, walk, recognised, &bundle);
+      add_plugins(path, walk, recognised, std::move(bundle));
     }
   }
   path.resize(folder_length);

@@ -13,17 +13,18 @@
 #include "platform/folder_listing.hpp"
 #include "platform/plugin_folders.hpp"
 #include "scanner/bundle_listings.hpp"
-#include "scanner/plugin_reader.hpp"
+#include "scanner/plugin_reading_queue.hpp"
 
 namespace rackward {
 
-// What one walk finds for one format, and the real folders that this format's walk has entered on
+// What one walk finds for one format (its plug-ins' slots in the reading queue, in walk order),
+// and the real folders that this format's walk has entered on
 // a path through a symbolic link. Links that fan out (folders each holding two links to the next)
 // would otherwise make the walk visit 2^N folders; with this record each real folder is walked for
 // a format at most once through links and once directly.
 struct FormatFindings {
   const PluginFormat& format;
-  PluginReading reading;
+  std::vector<std::size_t> found = {};
   std::set<FolderIdentity> walked_through_links = {};
 };
 
@@ -33,6 +34,7 @@ inline constexpr std::size_t most_formats_per_walk = 64;
 
 struct FolderWalk {
   std::vector<FormatFindings>& formats;  // at most most_formats_per_walk
+  PluginReadingQueue& reading;
   const std::vector<std::string>& excludes;
   // The real folders from the root down to the folder being walked; a symbolic link back to one
   // of them would otherwise make the walk endless.

@@ -29,19 +29,18 @@ std::string_view file_name_of(std::string_view path) {
 
 }  // namespace
 
-void add_plugin_from_path(const std::string& path, const PluginFormat& format, PluginReading& reading,
-                          const BundleListings* bundle) {
+std::optional<Plugin> read_plugin(const std::string& path, const PluginFormat& format, VendorCatalogueSource& catalogue,
+                                  std::string_view search_page, const BundleListings* bundle) {
   const auto file_name = file_name_of(path);
-  if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8_text(file_name)) return;
+  if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8_text(file_name)) return std::nullopt;
 
-  const auto metadata = read_bundle_metadata(path, reading.catalogue, bundle);
+  const auto metadata = read_bundle_metadata(path, catalogue, bundle);
   auto name = clean_plugin_name(metadata.name ? *metadata.name : name_from_file(file_name, format));
   auto path_text = text_from_bytes(path);
   const auto evidence = gather_vendor_evidence(metadata, name, path_text, file_name);
-  auto vendor_fields =
-      resolve_vendor(reading.catalogue, reading.search_page, evidence, name, metadata.vendor, metadata.domain);
+  auto vendor_fields = resolve_vendor(catalogue, search_page, evidence, name, metadata.vendor, metadata.domain);
 
-  reading.results.push_back(Plugin{
+  return Plugin{
       .name = std::move(name),
       .vendor = std::move(vendor_fields.vendor),
       .vendor_domain = std::move(vendor_fields.vendor_domain),
@@ -52,7 +51,14 @@ void add_plugin_from_path(const std::string& path, const PluginFormat& format, P
       .format = std::string(format.name),
       .version = metadata.version.value_or("Unknown"),
       .path = std::move(path_text),
-  });
+  };
+}
+
+void add_plugin_from_path(const std::string& path, const PluginFormat& format, PluginReading& reading,
+                          const BundleListings* bundle) {
+  if (auto record = read_plugin(path, format, reading.catalogue, reading.search_page, bundle)) {
+    reading.results.push_back(std::move(*record));
+  }
 }
 
 }  // namespace rackward

@@ -1,6 +1,7 @@
-// add_plugin_from_path: turns one recognised plug-in path into its Plugin record.
+// read_plugin and add_plugin_from_path: turn one recognised plug-in path into its Plugin record.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,13 @@ struct PluginReading {
   std::string search_page;  // the web search engine's search address
   std::vector<Plugin>& results;
 };
+
+// The record of one plug-in; none only for a path without a last component, or whose last
+// component is not valid UTF-8. It touches no state but the catalogue's, so several threads may
+// read plug-ins at once over one catalogue that is safe to load from several threads.
+// The bundle's listings, when the walk has them, spare the opening of metadata files they lack.
+std::optional<Plugin> read_plugin(const std::string& path, const PluginFormat& format, VendorCatalogueSource& catalogue,
+                                  std::string_view search_page, const BundleListings* bundle = nullptr);
 
 // Appends at most one record; only a path without a last component, or whose last component is
 // not valid UTF-8, adds none.

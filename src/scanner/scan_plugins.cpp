@@ -1,6 +1,6 @@
 // The scan command's body. Roots that name the same folder share one walk of it; the findings are
 // handed out root by root afterwards, so the records come in root order as if each root had been
-// walked on its own.
+// walked on its own. The plug-ins are read on a few threads while the walks go on.
 #include "scanner/scan_plugins.hpp"
 
 #include <string>
@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "scanner/folder_walk.hpp"
+#include "scanner/plugin_reading_queue.hpp"
 #include "scanner/scan_roots.hpp"
 #include "vendors/scan_vendor_catalogue.hpp"
 
@@ -73,40 +74,49 @@ WalkPlan plan_walks(const std::vector<ScanRoot>& roots) {
 
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page) {
+  return scan_plugins(options, plugin_folders, catalogue, search_page, default_plugin_readers());
+}
+
+std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
+                                 VendorCatalogueSource& catalogue, std::string_view search_page, std::size_t readers) {
   ScanVendorCatalogue scan_catalogue(catalogue);
   const auto plan = resolve_scan_roots(options, plugin_folders);
   const auto walks = plan_walks(plan.roots);
+  PluginReadingQueue reading(scan_catalogue, std::string(search_page), readers);
 
-  // findings[walk][format], filled by the walks and then handed to the roots.
-  std::vector<std::vector<std::vector<Plugin>>> findings(walks.walks.size());
+  // found[walk][format]: the slots of the plug-ins that walk found for that format.
+  std::vector<std::vector<std::vector<std::size_t>>> found(walks.walks.size());
   for (std::size_t index = 0; index < walks.walks.size(); ++index) {
     const auto& shared = walks.walks[index];
-    findings[index].resize(shared.formats.size());
     std::vector<FormatFindings> formats;
     formats.reserve(shared.formats.size());
-    for (std::size_t format = 0; format < shared.formats.size(); ++format) {
-      formats.push_back(
-          {*shared.formats[format], PluginReading{scan_catalogue, std::string(search_page), findings[index][format]}});
-    }
-    FolderWalk walk{formats, plan.excludes};
+    for (const auto* format : shared.formats) formats.push_back({*format});
+    FolderWalk walk{formats, reading, plan.excludes};
     const FormatSet every_format =
         formats.size() == most_formats_per_walk ? ~FormatSet{0} : (FormatSet{1} << formats.size()) - 1;
     scan_plugin_directory(shared.folder, walk, every_format);
+    for (auto& findings : formats) found[index].push_back(std::move(findings.found));
   }
+  auto records = reading.finish();
 
-  // A root's findings move out at their last use; a root that repeats another gets a copy.
+  // A record moves out at its last use; a root that repeats another gets a copy.
   std::vector<std::vector<std::size_t>> uses_left(walks.walks.size());
   for (std::size_t index = 0; index < walks.walks.size(); ++index) {
     uses_left[index].assign(walks.walks[index].formats.size(), 0);
   }
   for (const auto& source : walks.sources) ++uses_left[source.walk][source.format];
   std::vector<Plugin> results;
+  results.reserve(records.size());
   for (const auto& source : walks.sources) {
-    auto& found = findings[source.walk][source.format];
-    if (--uses_left[source.walk][source.format] == 0) {
-      results.insert(results.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    } else {
-      results.insert(results.end(), found.begin(), found.end());
+    const bool last_use = --uses_left[source.walk][source.format] == 0;
+    for (const auto slot : found[source.walk][source.format]) {
+      auto& record = records[slot];
+      if (!record) continue;
+      if (last_use) {
+        results.push_back(std::move(*record));
+      } else {
+        results.push_back(*record);
+      }
     }
   }
   return results;

@@ -1,6 +1,7 @@
 // scan_plugins: the whole scan, from options to the list of plug-in records.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,13 @@ namespace rackward {
 // Walks the platform's plug-in folders, then every extra folder once per format; never fails. The
 // records come in walk order, neither sorted nor de-duplicated. The catalogue is loaded at the first
 // lookup and that one catalogue serves the whole scan.
+// The plug-ins are read on default_plugin_readers() threads while the walk goes on.
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page);
+
+// The same scan with this many readers (the walking thread among them); the records are the same
+// whatever their number.
+std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
+                                 VendorCatalogueSource& catalogue, std::string_view search_page, std::size_t readers);
 
 }  // namespace rackward

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "vendors/vendor_catalogue_source.hpp"
 
@@ -15,14 +16,17 @@ class ScanVendorCatalogue final : public VendorCatalogueSource {
  public:
   explicit ScanVendorCatalogue(VendorCatalogueSource& files) : files_(files) {}
 
+  // Safe to call from the scan's reading threads at once: the first caller searches, the others
+  // wait for its catalogue. A search that fails by an exception leaves the next caller to try.
   std::shared_ptr<const VendorCatalogueIndex> load() override {
     // Searched only when a lookup needs it: a scan that finds no plug-in reads no catalogue.
-    if (!catalogue_) catalogue_ = files_.load();
+    std::call_once(loaded_, [this] { catalogue_ = files_.load(); });
     return catalogue_;
   }
 
  private:
   VendorCatalogueSource& files_;
+  std::once_flag loaded_;
   std::shared_ptr<const VendorCatalogueIndex> catalogue_;
 };
 

@@ -1,0 +1,78 @@
+// PluginReadingQueue: the plug-ins that the walk finds, read on a few threads while the walk goes
+// on. Each found plug-in takes the next slot, and its record lands in that slot whichever thread
+// read it, so the records keep the walk's order exactly.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/plugin_folders.hpp"
+#include "scanner/bundle_listings.hpp"
+#include "scanner/plugin_record.hpp"
+#include "vendors/vendor_catalogue_source.hpp"
+
+namespace rackward {
+
+// What the reading of one plug-in needs from the walk. One bundle's listings may serve several
+// formats that recognise the same path.
+struct FoundPlugin {
+  std::string path;
+  const PluginFormat* format = nullptr;
+  std::shared_ptr<const BundleListings> bundle;
+};
+
+// The readers a scan uses on this machine: one per core, at most four.
+std::size_t default_plugin_readers();
+
+class PluginReadingQueue {
+ public:
+  // readers counts the calling thread, which reads whenever the queue is full and after the walk;
+  // one reader reads every plug-in on the calling thread as it is found. The catalogue must be
+  // safe to load from several threads.
+  PluginReadingQueue(VendorCatalogueSource& catalogue, std::string search_page, std::size_t readers);
+  PluginReadingQueue(const PluginReadingQueue&) = delete;
+  PluginReadingQueue& operator=(const PluginReadingQueue&) = delete;
+  // A queue left without finish (the walk failed) stops its threads without reading on.
+  ~PluginReadingQueue();
+
+  // Queues a plug-in and answers its slot.
+  std::size_t add(FoundPlugin found);
+
+  // Reads what is left, waits for the other threads and answers the records by slot (none where a
+  // plug-in gives no record). Should reading a plug-in have thrown, the first such exception in
+  // slot order is thrown again here, as the walk on one thread would have thrown it.
+  std::vector<std::optional<Plugin>> finish();
+
+ private:
+  // Reads the next waiting plug-in; the lock is held on entry and on return, not while reading.
+  void read_next(std::unique_lock<std::mutex>& lock);
+  void read_on_thread();
+  void start_threads();
+  void stop_threads();
+
+  VendorCatalogueSource& catalogue_;
+  const std::string search_page_;
+  const std::size_t readers_;
+  const std::size_t most_waiting_;
+
+  std::mutex mutex_;
+  std::condition_variable work_arrived_;
+  std::vector<FoundPlugin> found_;  // by slot; a plug-in taken for reading leaves an empty husk
+  std::vector<std::optional<Plugin>> records_;
+  std::size_t next_to_read_ = 0;
+  std::size_t idle_threads_ = 0;
+  bool walk_finished_ = false;
+  bool stopping_ = false;
+  std::exception_ptr first_error_;
+  std::size_t first_error_slot_ = 0;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace rackward
