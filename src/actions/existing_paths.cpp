@@ -6,12 +6,11 @@
 
 namespace rackward {
 
-bool path_exists_here(std::string_view path) {
+bool path_exists_here(const std::string& path) {
   if (path.empty() || path.front() != '/' || path.size() > longest_checked_path) return false;
-  if (path.find('\0') != std::string_view::npos) return false;
-  const std::string terminated(path);
+  if (path.find('\0') != std::string::npos) return false;
   struct stat status {};
-  if (::stat(terminated.c_str(), &status) != 0) return false;
+  if (::stat(path.c_str(), &status) != 0) return false;
   return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
 }
 

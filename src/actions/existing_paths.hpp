@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace rackward {
@@ -18,7 +17,7 @@ constexpr std::size_t longest_checked_path = 4096;
 // leads to, as the scan that recorded the path walked through it, so a dangling link is absent.
 // A path that is empty, relative, longer than longest_checked_path or holds a NUL is absent
 // without asking the file system.
-bool path_exists_here(std::string_view path);
+bool path_exists_here(const std::string& path);
 
 // One answer per path, in the order given.
 std::vector<bool> find_existing_paths(const std::vector<std::string>& paths);
