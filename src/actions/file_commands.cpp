@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "actions/machine_id.hpp"
 #include "common/file_name.hpp"
 #include "common/unicode_text.hpp"
 
@@ -49,12 +50,15 @@ Outcome<Nothing> reveal_in_finder(FileActions& file_actions, const std::string& 
   return file_actions.reveal(path);
 }
 
-MachineIdentity get_machine_identity(FileActions& file_actions) {
-  return file_actions.machine_identity();
+MachineIdentity get_machine_identity(FileActions& file_actions, const std::filesystem::path& data_folder) {
+  auto identity = file_actions.machine_identity();
+  identity.machine_id = read_or_create_machine_id(data_folder);
+  return identity;
 }
 
-void to_json(nlohmann::json& json, const MachineIdentity& identity) {
-  json = nlohmann::json{{"name", identity.name}, {"platform", identity.platform}};
+nlohmann::ordered_json machine_identity_json(const MachineIdentity& identity) {
+  return nlohmann::ordered_json{
+      {"name", identity.name}, {"platform", identity.platform}, {"machineId", identity.machine_id}};
 }
 
 }  // namespace rackward

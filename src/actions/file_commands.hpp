@@ -2,6 +2,7 @@
 // checks that do not depend on the platform live here; the platform form does the moving.
 #pragma once
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,9 +16,11 @@ Outcome<Nothing> move_plugins_to_trash(FileActions& file_actions, const std::vec
 
 Outcome<Nothing> reveal_in_finder(FileActions& file_actions, const std::string& path);
 
-MachineIdentity get_machine_identity(FileActions& file_actions);
+// The platform's name for this computer, with the machine id kept in data_folder (empty when that
+// cannot be kept). Never fails.
+MachineIdentity get_machine_identity(FileActions& file_actions, const std::filesystem::path& data_folder);
 
-// The command's answer on the wire: `name`, then `platform`.
-void to_json(nlohmann::json& json, const MachineIdentity& identity);
+// The command's answer on the wire: `name`, `platform`, then `machineId`.
+nlohmann::ordered_json machine_identity_json(const MachineIdentity& identity);
 
 }  // namespace rackward

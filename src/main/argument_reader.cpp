@@ -1,6 +1,8 @@
 // Strict extraction of command arguments.
 #include "main/argument_reader.hpp"
 
+#include <limits>
+
 namespace rackward {
 
 ArgumentReader::ArgumentReader(std::string_view command, const nlohmann::json* arguments)
@@ -40,13 +42,22 @@ std::optional<std::string> ArgumentReader::string(std::string_view name) {
 }
 
 std::optional<std::vector<std::string>> ArgumentReader::string_list(std::string_view name) {
+  return string_list(name, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<std::vector<std::string>> ArgumentReader::string_list(std::string_view name, std::size_t most_elements) {
   const auto* value = member(name, true);
   if (value == nullptr) return std::nullopt;
   if (!value->is_array()) {
     reject(name, "expected an array of strings, found " + std::string(value->type_name()));
     return std::nullopt;
   }
+  if (value->size() > most_elements) {
+    reject(name, "more than " + std::to_string(most_elements) + " elements");
+    return std::nullopt;
+  }
   std::vector<std::string> list;
+  list.reserve(value->size());
   for (const auto& item : *value) {
     if (!item.is_string()) {
       reject(name, "expected an array of strings, found an element of type " + std::string(item.type_name()));

@@ -19,6 +19,8 @@ class ArgumentReader {
 
   std::optional<std::string> string(std::string_view name);
   std::optional<std::vector<std::string>> string_list(std::string_view name);
+  // The same with at most most_elements elements, counted before anything is copied.
+  std::optional<std::vector<std::string>> string_list(std::string_view name, std::size_t most_elements);
   // The same for arguments that name files: a NUL character is refused, because everything below
   // (the file system, GIO, a child process) would cut the path there and act on another file.
   std::optional<std::string> path(std::string_view name);

@@ -1,6 +1,7 @@
 // CommandContext: the services a command may use, handed in by whoever started the process.
 #pragma once
 
+#include <filesystem>
 #include <ostream>
 
 #include "common/service_settings.hpp"
@@ -17,6 +18,9 @@ struct CommandContext {
   ServiceSettings services;
   std::ostream& progress;  // "Rackward: ..." lines of the vendor alias refresh
   NoteKeyStore& note_keys;
+  // Where this installation keeps its own files (--data-dir, else the per-user data folder); empty
+  // when there is none.
+  std::filesystem::path data_folder = {};
 };
 
 }  // namespace rackward

@@ -1,4 +1,4 @@
-// The command line: --version, `invoke NAME [JSON]`, and the window's own options.
+// The command line: --version, `invoke [--data-dir DIR] NAME [JSON]`, and the window's own options.
 #pragma once
 
 #include <optional>
@@ -12,7 +12,7 @@ struct CommandLine {
   Mode mode = Mode::window;
   std::string command;                   // invoke: the command name
   std::optional<std::string> arguments;  // invoke: the JSON text, when given
-  std::string data_dir;                  // window: --data-dir DIR
+  std::string data_dir;                  // window and invoke: --data-dir DIR
   bool automation = false;               // window: --automation
   std::string error;                     // usage_error: what was wrong
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "actions/existing_paths.hpp"
 #include "actions/file_commands.hpp"
 #include "notes/note_value_commands.hpp"
 #include "platform/plugin_folders.hpp"
@@ -19,7 +20,7 @@ namespace {
 constexpr std::size_t most_note_values = 100000;
 constexpr std::size_t longest_note_value = 1 << 20;
 
-constexpr std::array<CommandEntry, 8> commands{{
+constexpr std::array<CommandEntry, 9> commands{{
     {"scan_plugins",
      [](ArgumentReader& arguments, CommandContext& context) {
        const auto options_value = arguments.optional_value("options");
@@ -40,7 +41,16 @@ constexpr std::array<CommandEntry, 8> commands{{
      }},
     {"get_machine_identity",
      [](ArgumentReader&, CommandContext& context) {
-       return DispatchResult::resolved_with(get_machine_identity(context.file_actions));
+       return DispatchResult::resolved_with_ordered(
+           machine_identity_json(get_machine_identity(context.file_actions, context.data_folder)));
+     }},
+    {"find_existing_paths",
+     [](ArgumentReader& arguments, CommandContext&) {
+       // A path the system could not take (a NUL, too long, relative) is answered as absent, so
+       // only the list's own shape and size are checked here.
+       const auto paths = arguments.string_list("paths", most_paths_per_existence_check);
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       return DispatchResult::resolved_with_text(existence_to_json_text(find_existing_paths(*paths)));
      }},
     {"move_plugins_to_trash",
      [](ArgumentReader& arguments, CommandContext& context) {

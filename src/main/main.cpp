@@ -1,7 +1,9 @@
 // Start-up: reads the command line, then either answers from the terminal or opens the window.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/service_settings.hpp"
@@ -18,6 +20,15 @@
 namespace {
 
 constexpr const char* application_version = RACKWARD_VERSION;
+
+// The folder of this installation's own files: --data-dir DIR when given (made absolute, as the
+// window takes it), else the per-user data folder; empty when neither can be found.
+std::filesystem::path data_folder_of(const rackward::CommandLine& line) {
+  if (line.data_dir.empty()) return rackward::application_data_folder().value_or(std::filesystem::path());
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(line.data_dir, error);
+  return error ? std::filesystem::path() : absolute.lexically_normal();
+}
 
 int run_invoke(rackward::CommandContext& context, const rackward::CommandLine& line) {
   const auto result = rackward::dispatch_text(context, line.command, line.arguments.value_or(""));
@@ -81,8 +92,8 @@ int main(int argc, char** argv) {
   const auto file_actions = rackward::make_native_file_actions();
   const auto note_keys = rackward::make_native_note_key_store();
   rackward::VendorCatalogueCache vendor_catalogue;
-  rackward::CommandContext context{*file_actions, vendor_catalogue, rackward::load_service_settings(), std::cout,
-                                   *note_keys};
+  rackward::CommandContext context{*file_actions, vendor_catalogue, rackward::load_service_settings(),
+                                   std::cout,     *note_keys,       data_folder_of(line)};
   if (line.mode == rackward::CommandLine::Mode::invoke) return run_invoke(context, line);
   return run_window(context, line);
 }

@@ -18,6 +18,9 @@ struct TrashReport {
 struct MachineIdentity {
   std::string name;
   std::string platform;
+  // This installation's id (actions/machine_id.hpp), which the command adds: the platform forms
+  // leave it empty.
+  std::string machine_id = {};
 };
 
 class FileActions {

@@ -577,7 +577,8 @@ describe("the library window", () => {
     );
     assert.equal(list.length, 1);
     await first.app.click(list[0]);
-    await waitUntil(async () => (await first.window.countsLine()) === "4 plugins · 3 vendors · 0 missing", {
+    // The plug-in that only the older scan holds is gone from this computer: it shows as missing.
+    await waitUntil(async () => (await first.window.countsLine()) === "4 plugins · 3 vendors · 1 missing", {
       message: "the older scan to show",
     });
     await first.window.press("Add vendor note", first.window.sectionXpath("Soundtoys"));
@@ -592,7 +593,7 @@ describe("the library window", () => {
     assert.deepEqual(await second.window.historyEntries(), before);
     assert.equal(before.options.length, 2);
     assert.equal(before.selected, 1);
-    assert.equal(await second.window.countsLine(), "4 plugins · 3 vendors · 0 missing");
+    assert.equal(await second.window.countsLine(), "4 plugins · 3 vendors · 1 missing");
     await second.window.toggleGroup("Soundtoys");
     assert.equal(await second.window.summaryOf("Soundtoys"), "Authorise in Soundtoys Product Manager.");
   });

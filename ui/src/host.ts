@@ -63,9 +63,18 @@ export function revealInFinder(path: string): Promise<null> {
   return invoke<null>("reveal_in_finder", { path });
 }
 
-/** The computer's name and platform; never fails. */
+/** The computer's name and platform, and this installation's machine id; never fails. */
 export function getMachineIdentity(): Promise<MachineIdentity> {
   return invoke<MachineIdentity>("get_machine_identity");
+}
+
+/**
+ * Which of the paths name a file or a folder on this computer now: one truth value per path, by
+ * index. A path that is not absolute, holds a NUL or is longer than 4,096 bytes is absent; more
+ * than 100,000 paths are refused.
+ */
+export function findExistingPaths(paths: string[]): Promise<boolean[]> {
+  return invoke<boolean[]>("find_existing_paths", { paths });
 }
 
 /** Moves every given file or bundle to the Trash. */

@@ -264,13 +264,13 @@ TEST_F(MacosFileActionsTest, the_computer_name_is_the_trimmed_scutil_output_or_t
                   "exit 9\nprintf '" +
                       printf_escaped(example.output) + "'\necho 'scutil: noise' >&2\nexit " +
                       std::to_string(example.status) + "\n");
-    const auto identity = get_machine_identity(*actions_);
+    const auto identity = get_machine_identity(*actions_, fs::path());
     EXPECT_EQ(identity.name, example.name) << example.output;
     EXPECT_EQ(identity.platform, "macOS");
   }
   fs::remove(bin() / "scutil");
   ScopedEnvironmentVariable empty_path("PATH", work().string());
-  const auto identity = get_machine_identity(*actions_);
+  const auto identity = get_machine_identity(*actions_, fs::path());
   EXPECT_EQ(identity.name, "This Mac");
   EXPECT_EQ(identity.platform, "macOS");
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace rackward {
 namespace {
 
@@ -15,6 +18,17 @@ TEST(CommandLineTest, the_modes_and_their_arguments_are_read) {
   EXPECT_EQ(invoke.command, "scan_plugins");
   EXPECT_EQ(invoke.arguments, "{}");
   EXPECT_FALSE(parse_command_line({"invoke", "get_machine_identity"}).arguments.has_value());
+  EXPECT_EQ(invoke.data_dir, "");
+
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"invoke", "--data-dir", "/tmp/a", "find_existing_paths", R"({"paths":[]})"},
+           {"invoke", "--data-dir=/tmp/a", "find_existing_paths", R"({"paths":[]})"}}) {
+    const auto elsewhere = parse_command_line(arguments);
+    EXPECT_EQ(elsewhere.mode, CommandLine::Mode::invoke);
+    EXPECT_EQ(elsewhere.data_dir, "/tmp/a");
+    EXPECT_EQ(elsewhere.command, "find_existing_paths");
+    EXPECT_EQ(elsewhere.arguments, R"({"paths":[]})");
+  }
 
   const auto window = parse_command_line({"--automation", "--data-dir", "/tmp/x"});
   EXPECT_EQ(window.mode, CommandLine::Mode::window);
@@ -23,8 +37,16 @@ TEST(CommandLineTest, the_modes_and_their_arguments_are_read) {
 }
 
 TEST(CommandLineTest, malformed_command_lines_are_usage_errors) {
-  EXPECT_EQ(parse_command_line({"invoke"}).error, "usage: rackward invoke NAME [JSON]");
-  EXPECT_EQ(parse_command_line({"invoke", "a", "{}", "extra"}).mode, CommandLine::Mode::usage_error);
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{"invoke"},
+                                                                     {"invoke", "a", "{}", "extra"},
+                                                                     {"invoke", "--data-dir", "/tmp/a"},
+                                                                     {"invoke", "--data-dir"},
+                                                                     {"invoke", "--data-dir=/tmp/a", "a", "{}", "x"},
+                                                                     {"invoke", "--automation", "a"}}) {
+    const auto line = parse_command_line(arguments);
+    EXPECT_EQ(line.mode, CommandLine::Mode::usage_error) << arguments.size();
+    EXPECT_EQ(line.error, "usage: rackward invoke [--data-dir DIR] NAME [JSON]") << arguments.size();
+  }
   EXPECT_EQ(parse_command_line({"--frobnicate"}).error, "unknown argument: --frobnicate");
   EXPECT_EQ(parse_command_line({"--version", "x"}).mode, CommandLine::Mode::usage_error);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,8 +60,11 @@ class DispatcherTest : public ::testing::Test {
  protected:
   // arguments: the JSON text of the call; empty for a call without an argument object.
   DispatchResult call(const std::string& command, const std::string& arguments) {
-    CommandContext context{file_actions, catalogue, services, progress, note_keys};
-    return dispatch_text(context, command, arguments);
+    return dispatch_text(context(), command, arguments);
+  }
+  CommandContext& context() {
+    context_.emplace(CommandContext{file_actions, catalogue, services, progress, note_keys, data_folder_});
+    return *context_;
   }
 
   RecordingFileActions file_actions;
@@ -68,6 +72,8 @@ class DispatcherTest : public ::testing::Test {
   ServiceSettings services;
   std::ostringstream progress;
   UnreachableNoteKeyStore note_keys;
+  std::filesystem::path data_folder_;
+  std::optional<CommandContext> context_;
 };
 
 // A case's test is named after the command it calls.
@@ -131,6 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"move_plugins_to_trash", R"({"paths":["/a","/tmp\u0000/Foo.vst3"]})",
                      "invalid argument `paths` for command `move_plugins_to_trash`: element 1 is a path with a NUL "
                      "character"},
+        RejectedCase{"find_existing_paths", "{}",
+                     "invalid argument `paths` for command `find_existing_paths`: missing required argument"},
+        RejectedCase{"find_existing_paths", R"({"paths":["/a",7]})",
+                     "invalid argument `paths` for command `find_existing_paths`: expected an array of strings, "
+                     "found an element of type number"},
+        RejectedCase{"find_existing_paths", R"({"paths":{"0":"/a"}})",
+                     "invalid argument `paths` for command `find_existing_paths`: expected an array of strings, "
+                     "found object"},
         RejectedCase{"scan_plugins", R"({"options":{"includePaths":["/a","/tmp\u0000/x"]}})",
                      "invalid argument `options` for command `scan_plugins`: `includePaths` element 1 is a path "
                      "with a NUL character"},
@@ -188,17 +202,48 @@ INSTANTIATE_TEST_SUITE_P(
                      DispatchResult::Status::failed,
                      "No plugin paths were provided.",
                      {}},
+        // Without a data folder there is no id to keep, and the answer says so with an empty one.
         AnsweredCase{"get_machine_identity",
                      "",
                      DispatchResult::Status::resolved,
-                     R"({"name":"Studio","platform":"Linux"})",
+                     R"({"name":"Studio","platform":"Linux","machineId":""})",
                      {"identity"}},
         AnsweredCase{"get_machine_identity",
                      R"({"unused":true})",
                      DispatchResult::Status::resolved,
-                     R"({"name":"Studio","platform":"Linux"})",
-                     {"identity"}}),
+                     R"({"name":"Studio","platform":"Linux","machineId":""})",
+                     {"identity"}},
+        // Paths the system could not take are absent, not a rejection.
+        AnsweredCase{"find_existing_paths",
+                     R"({"paths":["/","relative","/\u0000","/no such folder here"]})",
+                     DispatchResult::Status::resolved,
+                     "[true,false,false,false]",
+                     {}},
+        AnsweredCase{"find_existing_paths", R"({"paths":[]})", DispatchResult::Status::resolved, "[]", {}}),
     case_name<AnsweredCase>);
+
+TEST_F(DispatcherTest, a_path_check_takes_at_most_a_hundred_thousand_paths) {
+  auto arguments = nlohmann::json{{"paths", std::vector<std::string>(100000, "/")}};
+  const auto most = dispatch(context(), "find_existing_paths", &arguments);
+  ASSERT_EQ(most.status, DispatchResult::Status::resolved) << most.message;
+  EXPECT_EQ(nlohmann::json::parse(most.value_json()), nlohmann::json(std::vector<bool>(100000, true)));
+
+  arguments["paths"].push_back("/");
+  const auto more = dispatch(context(), "find_existing_paths", &arguments);
+  EXPECT_EQ(more.status, DispatchResult::Status::rejected);
+  EXPECT_EQ(more.message, "invalid argument `paths` for command `find_existing_paths`: more than 100000 elements");
+}
+
+TEST_F(DispatcherTest, the_machine_identity_carries_the_id_kept_in_the_data_folder) {
+  const TemporaryFolder data_folder;
+  data_folder_ = data_folder.path();
+  const auto first = nlohmann::json::parse(call("get_machine_identity", "").value_json());
+  const auto again = nlohmann::json::parse(call("get_machine_identity", "").value_json());
+  ASSERT_TRUE(first["machineId"].is_string());
+  EXPECT_EQ(first["machineId"].get<std::string>().size(), 32U);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(first["name"], "Studio");
+}
 
 TEST_F(DispatcherTest, a_rebuild_call_with_an_empty_saved_link_runs_and_returns_the_assistants_answer) {
   maker_site::MakerSite site{{"key", "[]", "{}", "0.1.3", false}};

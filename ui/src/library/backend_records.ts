@@ -20,10 +20,12 @@ export interface ScanOptions {
   excludePaths: string[];
 }
 
-/** This computer's name and platform. */
+/** This computer's name and platform, and this installation's machine id. */
 export interface MachineIdentity {
   name: string;
   platform: string;
+  /** 32 hexadecimal digits; empty where the id cannot be kept, absent before the backend answers. */
+  machineId?: string;
 }
 
 /** What the rebuild assistant answers for one plug-in; members beyond these pass through. */

@@ -16,7 +16,8 @@ export interface ScanRow {
   updated_at: string;
   deleted_at: string | null;
   plugin_count: number;
-  scan_json: { plugins: LibraryPlugin[] };
+  /** The plug-ins, and the machine id of the scan when it has one. */
+  scan_json: { plugins: LibraryPlugin[]; machineId?: string };
 }
 
 /** One row of `notes`, unique on (`user_id`, `note_key`). */
@@ -44,7 +45,7 @@ export function scanRowOf(scan: ScanRecord, userId: string, uploadTime: string):
     updated_at: scan.updatedAt || scan.scannedAt || uploadTime,
     deleted_at: scan.deletedAt || null,
     plugin_count: plugins.length,
-    scan_json: { plugins },
+    scan_json: scan.machineId ? { plugins, machineId: scan.machineId } : { plugins },
   };
 }
 
@@ -90,6 +91,7 @@ export function scanFromRow(row: unknown): ScanRecord {
     id: source.local_scan_id,
     machineName: source.machine_name,
     platform: source.platform,
+    machineId: isRecord(source.scan_json) ? source.scan_json.machineId : undefined,
     scannedAt: source.scanned_at,
     updatedAt: source.updated_at,
     deletedAt: source.deleted_at,

@@ -34,17 +34,19 @@ export {
 export { formatDisplayTime, scanLabel } from "./display_time";
 // Installed on this computer.
 export {
-  comparablePath,
   currentPlatform,
-  hasLocalPath,
+  existingPathsFrom,
   installedTest,
   isInstalledHere,
   isSamePlugin,
   isScanOfThisComputer,
   latestLocalScan,
-  looksLocalPath,
+  mostPathsPerCheck,
   nameKeysOf,
   type PlatformHints,
+  pathsToCheck,
+  type ThisComputer,
+  thisComputerOf,
 } from "./installed";
 // Plan texts cut into plain text and links.
 export { linkifyText, type TextPiece } from "./linkify";

@@ -1,15 +1,12 @@
-// Whether a plug-in of a saved scan counts as installed on this computer: by its own paths, or by
-// the newest scan made on this computer.
+// Whether a plug-in of a saved scan counts as installed on this computer: one of its paths exists
+// here now, or the newest scan made on this computer holds the same plug-in. Which scans are this
+// computer's is told by the machine id that every new scan carries; older scans without one count
+// when their machine name and platform both are this computer's.
 import type { NamedRecord } from "./names";
 import { fileNameFromPath, nameKey, unknownPluginKey } from "./names";
 import type { ScanRecord } from "./records";
-import { normalizePlatform, unknownPlatform } from "./records";
+import { normalizeMachineName, normalizePlatform, unknownPlatform } from "./records";
 import { textOf } from "./values";
-
-/** A path in the form in which paths are compared: forward slashes, lower case. */
-export function comparablePath(path: string): string {
-  return textOf(path).replaceAll("\\", "/").toLowerCase();
-}
 
 /** What the webview says about the computer it runs on. */
 export interface PlatformHints {
@@ -34,45 +31,47 @@ export function currentPlatform(hints: PlatformHints = webviewHints()): string {
   return unknownPlatform;
 }
 
-function looksLikeWindowsPath(comparable: string): boolean {
-  return (
-    /^[a-z]:\//.test(comparable) ||
-    comparable.startsWith("//") ||
-    comparable.includes("/program files/") ||
-    comparable.includes("/program files (x86)/") ||
-    comparable.includes("/common files/")
-  );
-}
-
-function looksLikeMacPath(comparable: string): boolean {
-  return ["/library/", "/users/", "/system/library/", "/applications/", "/volumes/"].some((place) =>
-    comparable.startsWith(place),
-  );
+/** This computer as the installed test knows it. */
+export interface ThisComputer {
+  /** This installation's machine id; empty while it is not known, or where it cannot be kept. */
+  machineId: string;
+  /** Machine-name normalised. */
+  name: string;
+  /** Platform normalised. */
+  platform: string;
 }
 
 /**
- * Whether a path lies where plug-ins are installed on a computer of the given platform (by default
- * this one). Linux has no fixed plug-in places, so there every path does that is not plainly a Mac
- * or Windows one: otherwise every plug-in of a Mac's scan would count as installed on a Linux
- * computer. On unknown platforms every path looks local.
+ * This computer from the machine identity as the backend answers it (or the window's defaults
+ * before it has): a platform that the identity does not name is the webview's.
  */
-export function looksLocalPath(path: string, platform: string = currentPlatform()): boolean {
-  const comparable = comparablePath(path);
-  if (platform === "Windows") return looksLikeWindowsPath(comparable);
-  if (platform === "macOS") return comparable.startsWith("/library/") || comparable.startsWith("/users/");
-  if (platform === "Linux") return !looksLikeMacPath(comparable) && !looksLikeWindowsPath(comparable);
-  return true;
+export function thisComputerOf(
+  identity: { name?: unknown; platform?: unknown; machineId?: unknown },
+  hints: PlatformHints = webviewHints(),
+): ThisComputer {
+  const platform = normalizePlatform(textOf(identity.platform));
+  return {
+    machineId: textOf(identity.machineId).trim(),
+    name: normalizeMachineName(textOf(identity.name)),
+    platform: platform === unknownPlatform ? currentPlatform(hints) : platform,
+  };
 }
 
-/** Whether one of a plug-in's paths looks local. */
-export function hasLocalPath(plugin: { paths?: unknown }, platform: string = currentPlatform()): boolean {
-  return Array.isArray(plugin.paths) && plugin.paths.some((path) => looksLocalPath(textOf(path), platform));
-}
-
-/** Whether a scan was made on this computer: same platform, or a plug-in with a local path. */
-export function isScanOfThisComputer(scan: ScanRecord, platform: string = currentPlatform()): boolean {
-  if (platform !== unknownPlatform && normalizePlatform(textOf(scan.platform)) === platform) return true;
-  return Array.isArray(scan.plugins) && scan.plugins.some((plugin) => hasLocalPath(plugin, platform));
+/**
+ * Whether a scan was made on this computer. A scan with a machine id is this computer's when the id
+ * is this computer's. A scan without one (made before scans carried it), or any scan while this
+ * computer's id is not known, is this computer's when its machine name and platform both equal this
+ * computer's; an unknown platform equals none.
+ */
+export function isScanOfThisComputer(scan: ScanRecord, computer: ThisComputer): boolean {
+  const scanId = textOf(scan.machineId).trim();
+  if (scanId !== "" && computer.machineId !== "") return scanId === computer.machineId;
+  const platform = normalizePlatform(computer.platform);
+  return (
+    platform !== unknownPlatform &&
+    normalizePlatform(textOf(scan.platform)) === platform &&
+    normalizeMachineName(textOf(scan.machineName)) === normalizeMachineName(computer.name)
+  );
 }
 
 function scanInstant(scan: ScanRecord): number {
@@ -83,11 +82,11 @@ function scanInstant(scan: ScanRecord): number {
 /** The newest scan of this computer in the history; the earlier entry wins a tie. */
 export function latestLocalScan(
   history: readonly ScanRecord[],
-  platform: string = currentPlatform(),
+  computer: ThisComputer,
 ): ScanRecord | undefined {
   let latest: ScanRecord | undefined;
   for (const scan of history) {
-    if (!isScanOfThisComputer(scan, platform)) continue;
+    if (!isScanOfThisComputer(scan, computer)) continue;
     if (!latest || scanInstant(scan) > scanInstant(latest)) latest = scan;
   }
   return latest;
@@ -103,47 +102,119 @@ export function nameKeysOf(plugin: NamedRecord): string[] {
   return [...new Set(keys.filter((key) => key !== "" && key !== unknownPluginKey))];
 }
 
-/** Whether two plug-ins are the same: a shared name key, or one key of six or more inside the other. */
-export function isSamePlugin(first: NamedRecord, second: NamedRecord): boolean {
-  return keysMatch(nameKeysOf(first), nameKeysOf(second));
-}
+/** The shortest key that counts when it stands inside a longer one. */
+const shortestContainedKey = 6;
 
 function keysMatch(firstKeys: readonly string[], secondKeys: readonly string[]): boolean {
   return firstKeys.some((left) =>
     secondKeys.some((right) => {
       if (left === right) return true;
       const [shorter, longer] = left.length <= right.length ? [left, right] : [right, left];
-      return shorter.length >= 6 && longer.includes(shorter);
+      return shorter.length >= shortestContainedKey && longer.includes(shorter);
     }),
   );
 }
 
+/** Whether two plug-ins are the same: a shared name key, or one key of six or more inside the other. */
+export function isSamePlugin(first: NamedRecord, second: NamedRecord): boolean {
+  return keysMatch(nameKeysOf(first), nameKeysOf(second));
+}
+
+function addTo(index: Map<string, string[]>, gram: string, key: string): void {
+  const keys = index.get(gram);
+  if (keys) keys.push(key);
+  else index.set(gram, [key]);
+}
+
 /**
- * The installed test for many plug-ins against one history: the newest scan of this computer and
- * the name keys of its local plug-ins are worked out once, not once per plug-in.
+ * `isSamePlugin` of one plug-in against any of many, without comparing every pair: a key that holds
+ * another of six or more characters holds that one's first six characters, so the candidates for
+ * containment are found by six-character pieces.
+ */
+function samePluginFinder(plugins: readonly NamedRecord[]): (plugin: NamedRecord) => boolean {
+  const keys = new Set(plugins.flatMap(nameKeysOf));
+  const byPiece = new Map<string, string[]>();
+  const byFirstPiece = new Map<string, string[]>();
+  for (const key of keys) {
+    if (key.length < shortestContainedKey) continue;
+    addTo(byFirstPiece, key.slice(0, shortestContainedKey), key);
+    const pieces = new Set<string>();
+    for (let start = 0; start + shortestContainedKey <= key.length; start++) {
+      pieces.add(key.slice(start, start + shortestContainedKey));
+    }
+    for (const piece of pieces) addTo(byPiece, piece, key);
+  }
+  const matches = (key: string): boolean => {
+    if (keys.has(key)) return true;
+    if (key.length < shortestContainedKey) return false;
+    const holders = byPiece.get(key.slice(0, shortestContainedKey)) ?? [];
+    if (holders.some((other) => other.length > key.length && other.includes(key))) return true;
+    for (let start = 0; start + shortestContainedKey <= key.length; start++) {
+      const held = byFirstPiece.get(key.slice(start, start + shortestContainedKey)) ?? [];
+      if (held.some((other) => other.length < key.length && key.includes(other))) return true;
+    }
+    return false;
+  };
+  return (plugin) => nameKeysOf(plugin).some(matches);
+}
+
+const noPaths: ReadonlySet<string> = new Set();
+
+/**
+ * The installed test for many plug-ins against one history, this computer and the paths known to
+ * exist here: the newest scan of this computer and the keys of its plug-ins are worked out once,
+ * not once per plug-in.
  */
 export function installedTest(
   history: readonly ScanRecord[],
-  platform: string = currentPlatform(),
+  computer: ThisComputer,
+  existingPaths: ReadonlySet<string> = noPaths,
 ): (plugin: NamedRecord) => boolean {
-  const scan = latestLocalScan(history, platform);
-  const localPlugins = scan && Array.isArray(scan.plugins) ? scan.plugins : [];
-  const localKeys = localPlugins.filter((other) => hasLocalPath(other, platform)).map(nameKeysOf);
+  const scan = latestLocalScan(history, computer);
+  const inLocalScan = samePluginFinder(scan && Array.isArray(scan.plugins) ? scan.plugins : []);
   return (plugin) => {
-    if (hasLocalPath(plugin, platform)) return true;
-    const keys = nameKeysOf(plugin);
-    return localKeys.some((otherKeys) => keysMatch(keys, otherKeys));
+    if (Array.isArray(plugin.paths) && plugin.paths.some((path) => existingPaths.has(textOf(path))))
+      return true;
+    return inLocalScan(plugin);
   };
 }
 
 /**
- * Whether a plug-in counts as installed on this computer: one of its paths looks local, or the
- * newest scan of this computer in the history holds the same plug-in at a local path.
+ * Whether a plug-in counts as installed on this computer: one of its recorded paths is among the
+ * paths known to exist here, or the newest scan of this computer holds the same plug-in.
  */
 export function isInstalledHere(
   plugin: NamedRecord,
   history: readonly ScanRecord[],
-  platform: string = currentPlatform(),
+  computer: ThisComputer,
+  existingPaths: ReadonlySet<string> = noPaths,
 ): boolean {
-  return installedTest(history, platform)(plugin);
+  return installedTest(history, computer, existingPaths)(plugin);
+}
+
+/** The most paths that one check may ask about; the backend refuses a longer list. */
+export const mostPathsPerCheck = 100000;
+
+/**
+ * The paths of a scan's plug-ins worth asking the backend about: each once, in order, only those
+ * that could name something on this computer (absolute), at most `mostPathsPerCheck`.
+ */
+export function pathsToCheck(scan: ScanRecord | undefined): string[] {
+  const paths = new Set<string>();
+  for (const plugin of scan && Array.isArray(scan.plugins) ? scan.plugins : []) {
+    for (const path of Array.isArray(plugin.paths) ? plugin.paths : []) {
+      if (paths.size >= mostPathsPerCheck) return [...paths];
+      if (typeof path === "string" && path.startsWith("/")) paths.add(path);
+    }
+  }
+  return [...paths];
+}
+
+/**
+ * The paths known to exist, from the paths asked about and the backend's answer: one truth value
+ * per path, by index. An answer of any other shape tells nothing, so no path is taken to exist.
+ */
+export function existingPathsFrom(paths: readonly string[], answer: unknown): Set<string> {
+  if (!Array.isArray(answer) || answer.length !== paths.length) return new Set();
+  return new Set(paths.filter((_, index) => answer[index] === true));
 }

@@ -33,6 +33,8 @@ export interface ScanRecord {
   id: string;
   machineName: string;
   platform: string;
+  /** The machine id of the installation that made the scan; absent in scans made before scans carried it. */
+  machineId?: string;
   scannedAt: string;
   updatedAt: string;
   /** Null for every scan of the local history; set only on cloud rows of deleted scans. */
@@ -99,16 +101,18 @@ export function normalizeLibraryPlugin(value: unknown): LibraryPlugin {
 
 /**
  * A `ScanRecord` from any object. Elements of `plugins` that are not objects are left out, so that
- * damaged data does not turn into "Unknown Plugin" cards.
+ * damaged data does not turn into "Unknown Plugin" cards. A scan without a machine id keeps none.
  */
 export function normalizeScan(value: unknown): ScanRecord {
   const source = asRecord(value);
   const now = currentIsoTime();
   const deletedAt = firstText(source, "deletedAt", "deleted_at");
+  const machineId = firstText(source, "machineId").trim();
   return {
     id: firstText(source, "id") || newId(),
     machineName: normalizeMachineName(firstText(source, "machineName")),
     platform: normalizePlatform(firstText(source, "platform")),
+    ...(machineId === "" ? {} : { machineId }),
     scannedAt: firstText(source, "scannedAt") || now,
     updatedAt: firstText(source, "updatedAt", "updated_at", "scannedAt") || now,
     deletedAt: deletedAt === "" ? null : deletedAt,

@@ -1,7 +1,7 @@
 // What the library view shows, derived from the active scan, the history and the search text.
 import { useMemo } from "react";
 import type { LibraryPlugin, ScanRecord, VendorGroup } from "../library";
-import { groupByVendor, installedTest } from "../library";
+import { groupByVendor, installedTest, thisComputerOf } from "../library";
 import { type AppState, activeScanOf } from "./state";
 import { useApp } from "./store_context";
 
@@ -50,10 +50,12 @@ export function deriveLibraryView(
 }
 
 /** The library view of a state, worked out afresh; actions use it, screens use the hook below. */
-export function libraryViewOf(state: Pick<AppState, "history" | "activeScanId" | "searchText">): LibraryView {
+export function libraryViewOf(
+  state: Pick<AppState, "history" | "activeScanId" | "searchText" | "machine">,
+): LibraryView {
   const scan = activeScanOf(state);
   const plugins = scan?.plugins ?? [];
-  const isInstalledHere = installedTest(state.history);
+  const isInstalledHere = installedTest(state.history, thisComputerOf(state.machine));
   const installed = new Map(plugins.map((plugin) => [plugin, isInstalledHere(plugin)] as const));
   return deriveLibraryView(scan, plugins.map(pluginSearchText), installed, state.searchText);
 }
@@ -66,12 +68,13 @@ export function useLibraryView(): LibraryView {
   const history = useApp((state) => state.history);
   const activeScanId = useApp((state) => state.activeScanId);
   const typed = useApp((state) => state.searchText);
+  const machine = useApp((state) => state.machine);
   const scan = useMemo(() => activeScanOf({ history, activeScanId }), [history, activeScanId]);
   const searchTexts = useMemo(() => (scan ? scan.plugins.map(pluginSearchText) : []), [scan]);
   const installed = useMemo(() => {
-    const isInstalledHere = installedTest(history);
+    const isInstalledHere = installedTest(history, thisComputerOf(machine));
     return new Map((scan?.plugins ?? []).map((plugin) => [plugin, isInstalledHere(plugin)] as const));
-  }, [scan, history]);
+  }, [scan, history, machine]);
   return useMemo(
     () => deriveLibraryView(scan, searchTexts, installed, typed),
     [scan, searchTexts, installed, typed],

@@ -93,6 +93,7 @@ export function scanActions(context: ActionContext): ScanActions {
         id: now,
         machineName: machine.name,
         platform: machine.platform,
+        machineId: machine.machineId,
         scannedAt: now,
         updatedAt: now,
         deletedAt: null,

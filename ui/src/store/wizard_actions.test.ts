@@ -206,10 +206,20 @@ describe("the wizard for one plug-in", () => {
 
 describe("the wizard for the missing plug-ins", () => {
   const installed = plugin({ name: "Installed", vendor: "FabFilter" });
-  const library = scan("2025-01-01T00:00:00.000Z", [installed, proQ, room]);
+  const library = scan("2025-01-01T00:00:00.000Z", [installed, proQ, room], { machineName: "Old Mac" });
+  // This computer's own scan holds the one plug-in that is installed here.
+  const machine = { name: "Studio", platform: "Linux", machineId: "0123456789abcdef0123456789abcdef" };
+  const here = scan("2025-02-01T00:00:00.000Z", [installed], { machineId: machine.machineId });
+
+  /** A store showing the old computer's scan, on this computer. */
+  function storeOnOldScan() {
+    const test = storeWithHistory([library, here], library.id);
+    test.store.setState({ machine });
+    return test;
+  }
 
   it("opens on the missing plug-ins of the view, grouped by vendor, without asking for a plan", () => {
-    const { store } = storeWithHistory([library]);
+    const { store } = storeOnOldScan();
     store.getState().setSearchText("valhalla");
     store.getState().openWizardForMissing();
     const wizard = store.getState().wizard;
@@ -218,7 +228,7 @@ describe("the wizard for the missing plug-ins", () => {
   });
 
   it("says so when nothing in view is missing", () => {
-    const { store } = storeWithHistory([library]);
+    const { store } = storeOnOldScan();
     store.getState().setSearchText("installed");
     store.getState().openWizardForMissing();
     expect(store.getState().wizard).toBeNull();
@@ -229,7 +239,7 @@ describe("the wizard for the missing plug-ins", () => {
     const first = deferred<unknown>();
     const second = deferred<unknown>();
     vi.mocked(getRebuildInstructions).mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
-    const { store, storage } = storeWithHistory([library]);
+    const { store, storage } = storeOnOldScan();
     store.getState().openWizardForMissing();
 
     const startFirst = store.getState().selectWizardPlugin(proQ);
@@ -255,7 +265,7 @@ describe("the wizard for the missing plug-ins", () => {
   it("drops an answer that arrives after its plug-in was collapsed", async () => {
     const answer = deferred<unknown>();
     vi.mocked(getRebuildInstructions).mockReturnValueOnce(answer.promise);
-    const { store, storage } = storeWithHistory([library]);
+    const { store, storage } = storeOnOldScan();
     store.getState().openWizardForMissing();
     store.getState().toggleWizardVendor("FabFilter");
     const start = store.getState().selectWizardPlugin(proQ);
@@ -272,7 +282,7 @@ describe("the wizard for the missing plug-ins", () => {
   it("shows the answer of an active plug-in that stayed active while another group was toggled", async () => {
     const answer = deferred<unknown>();
     vi.mocked(getRebuildInstructions).mockReturnValueOnce(answer.promise);
-    const { store } = storeWithHistory([library]);
+    const { store } = storeOnOldScan();
     store.getState().openWizardForMissing();
     const start = store.getState().selectWizardPlugin(proQ);
     await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalled());

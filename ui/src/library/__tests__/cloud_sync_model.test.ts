@@ -40,6 +40,19 @@ describe("scan rows", () => {
     });
   });
 
+  it("carries a scan's machine id in scan_json and brings it back, and old rows without one stay without", () => {
+    const machineId = "0123456789abcdef0123456789abcdef";
+    const record = normalizeScan({ ...scan("s1", "2025-05-01T10:00:00.000Z"), machineId });
+    const row = scanRowOf(record, userId, uploadTime);
+    expect(row.scan_json).toEqual({ plugins: record.plugins, machineId });
+    expect(scanFromRow(JSON.parse(JSON.stringify(row)))).toEqual(record);
+
+    const old = scan("s2", "2025-05-01T10:00:00.000Z");
+    expect(scanRowOf(old, userId, uploadTime).scan_json).toEqual({ plugins: old.plugins });
+    expect("machineId" in scanFromRow(rowOf(old))).toBe(false);
+    expect("machineId" in scanFromRow({ ...rowOf(old), scan_json: [{ name: "A" }] })).toBe(false);
+  });
+
   it("takes the scan time, then the upload time, when a scan carries no change time", () => {
     const record = { ...scan("a", "2025-05-01T10:00:00.000Z"), updatedAt: "" };
     expect(scanRowOf(record, userId, uploadTime).updated_at).toBe("2025-05-01T10:00:00.000Z");

@@ -145,6 +145,21 @@ describe("normalizeScan", () => {
     ]);
   });
 
+  it("keeps the machine id of a scan that has one, after the platform, and adds none to a scan without", () => {
+    const stamped = normalizeScan({
+      id: "s1",
+      machineId: " 0123456789abcdef0123456789abcdef ",
+      platform: "Linux",
+    });
+    expect(stamped.machineId).toBe("0123456789abcdef0123456789abcdef");
+    expect(Object.keys(stamped).slice(0, 4)).toEqual(["id", "machineName", "platform", "machineId"]);
+    expect(normalizeScan(JSON.parse(JSON.stringify(stamped)))).toEqual(stamped);
+    for (const absent of [undefined, null, "", "  ", 0]) {
+      expect("machineId" in normalizeScan({ id: "s2", machineId: absent }), String(absent)).toBe(false);
+    }
+    expect("machineId" in normalizeScan({ id: "s3", machine_id: "0123" })).toBe(false);
+  });
+
   it("normalises each plug-in and leaves out list elements that are no records", () => {
     const scan = normalizeScan({ id: "s1", plugins: [{ name: "A" }, null, 7, { name: "B" }] });
     expect(scan.plugins.map((plugin) => plugin.name)).toEqual(["A", "B"]);
