@@ -6,7 +6,9 @@
 #include <string>
 
 #include "actions/file_commands.hpp"
+#include "notes/note_opening_report.hpp"
 #include "notes/note_value_commands.hpp"
+#include "notes/wiped_text.hpp"
 #include "platform/plugin_folders.hpp"
 #include "rebuild/rebuild_assistant.hpp"
 #include "scanner/scan_plugins.hpp"
@@ -18,8 +20,10 @@ namespace {
 // Notes are short; these bounds only keep a hostile call from taking the memory.
 constexpr std::size_t most_note_values = 100000;
 constexpr std::size_t longest_note_value = 1 << 20;
+// A key's text is 44 characters; room for the spaces around a pasted one.
+constexpr std::size_t longest_key_text = 256;
 
-constexpr std::array<CommandEntry, 8> commands{{
+constexpr std::array<CommandEntry, 10> commands{{
     {"scan_plugins",
      [](ArgumentReader& arguments, CommandContext& context) {
        const auto options_value = arguments.optional_value("options");
@@ -87,6 +91,29 @@ constexpr std::array<CommandEntry, 8> commands{{
          result[note_key] = text ? nlohmann::json(*text) : nlohmann::json(nullptr);
        }
        return DispatchResult::resolved_with(std::move(result));
+     }},
+    // The key ring of this computer: opening with the reasons for what does not open, and a key
+    // brought back.
+    {"open_note_values",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto values = arguments.string_map("values", most_note_values, longest_note_value);
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       const auto opening = open_note_values(context.note_keys, *values);
+       if (!opening.ok()) return DispatchResult::failed_with(opening.error());
+       return DispatchResult::resolved_with_ordered(note_opening_answer(opening.value()));
+     }},
+    {"restore_note_key",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       auto key = arguments.string("key");
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       const WipedOnExit wiped(*key);
+       if (key->size() > longest_key_text) {
+         arguments.reject("key", "longer than " + std::to_string(longest_key_text) + " bytes");
+         return DispatchResult::rejected_with(arguments.rejection());
+       }
+       const auto id = restore_note_key(context.note_keys, *key);
+       if (!id.ok()) return DispatchResult::failed_with(id.error());
+       return DispatchResult::resolved_with({{"keyId", id.value()}});
      }},
 }};
 

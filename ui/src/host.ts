@@ -93,6 +93,39 @@ export function unprotectNoteValues(values: Record<string, string>): Promise<Rec
   return invoke<Record<string, string | null>>("unprotect_note_values", { values });
 }
 
+/** Why a sealed note value does not open on this computer. */
+export type UnopenedNoteReason = "no-key" | "key-not-found" | "damaged";
+
+/** What opening the stored notes found, with the sentences the window shows about the rest. */
+export interface NoteOpening {
+  /** Each value opened, or null when it does not open. */
+  values: Record<string, string | null>;
+  /** Why each null value does not open; keyId names the missing key when the value names one. */
+  unopened: Record<string, { reason: UnopenedNoteReason; keyId: string | null }>;
+  /** Note keys of values that opened but should be stored again, so that the newest key seals them. */
+  sealAgain: string[];
+  report: {
+    /** Such as "2 reinstall notes cannot be opened. Rackward keeps them as they are."; empty when all open. */
+    summary: string;
+    /** One sentence per reason, with its count. */
+    reasons: string[];
+    /** How to bring a missing key back; empty when no key is missing. */
+    restore: string;
+    /** What the user should know about the stored keys (a key file refused or open to others). */
+    notices: string[];
+  };
+}
+
+/** Opens sealed note texts and says why each one that does not open cannot be opened. */
+export function openNoteValues(values: Record<string, string>): Promise<NoteOpening> {
+  return invoke<NoteOpening>("open_note_values", { values });
+}
+
+/** Keeps a notes key brought back (its text, from a key file or the keyring) beside the others. */
+export function restoreNoteKey(key: string): Promise<{ keyId: string }> {
+  return invoke<{ keyId: string }>("restore_note_key", { key });
+}
+
 /** The application's version, such as "0.1.3". */
 export function appVersion(): Promise<string> {
   return nativeHost().appVersion();

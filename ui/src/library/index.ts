@@ -109,7 +109,7 @@ export {
   NoteSealingError,
   noteSealingFailedText,
   type OpenedNotes,
-  sealedNotePrefix,
+  sealedNotePrefixes,
   writeFailedText,
 } from "./note_protection";
 // Reinstall notes.
