@@ -159,7 +159,28 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"restore_note_key", R"({"key":7})",
                      "invalid argument `key` for command `restore_note_key`: expected a string, found number"},
         RejectedCase{"restore_note_key", R"({"key":")" + std::string(257, 'A') + R"("})",
-                     "invalid argument `key` for command `restore_note_key`: longer than 256 bytes"}),
+                     "invalid argument `key` for command `restore_note_key`: longer than 256 bytes"},
+        RejectedCase{"create_account_key", R"({"userId":"../notes","password":"pw"})",
+                     "invalid argument `userId` for command `create_account_key`: expected 1 to 128 letters, "
+                     "digits, - or _"},
+        RejectedCase{"create_account_key", R"({"userId":"u1","password":""})",
+                     "invalid argument `password` for command `create_account_key`: expected 1 to 1024 bytes"},
+        RejectedCase{"rewrap_account_key", R"({"userId":"u1","newPassword":")" + std::string(1025, 's') + R"("})",
+                     "invalid argument `newPassword` for command `rewrap_account_key`: expected 1 to 1024 bytes"},
+        RejectedCase{"unlock_account_key", R"({"userId":"u1","password":"secret words"})",
+                     "invalid argument `wrappedKey` for command `unlock_account_key`: expected an object, found "
+                     "null"},
+        RejectedCase{"unlock_account_key", R"({"userId":"u1","password":"secret words","wrappedKey":"x"})",
+                     "invalid argument `wrappedKey` for command `unlock_account_key`: expected an object, found "
+                     "string"},
+        RejectedCase{"unlock_account_key_with_recovery_code", R"({"userId":"u1","wrappedKey":{}})",
+                     "invalid argument `recoveryCode` for command `unlock_account_key_with_recovery_code`: missing "
+                     "required argument"},
+        RejectedCase{"has_account_key", "{}",
+                     "invalid argument `userId` for command `has_account_key`: missing required argument"},
+        RejectedCase{"seal_cloud_note_values", R"({"userId":"u1","values":["a"]})",
+                     "invalid argument `values` for command `seal_cloud_note_values`: expected an object of strings, "
+                     "found array"}),
     case_name<RejectedCase>);
 
 struct AnsweredCase {
