@@ -109,7 +109,9 @@ class LibsecretSession final : public SecretServiceSession {
     for (GList* entry = items.get(); entry != nullptr; entry = entry->next) {
       auto* item = static_cast<SecretItem*>(entry->data);
       const SecretValueHandle value(secret_item_get_secret(item));
-      if (!value) continue;  // still locked: the user did not unlock it
+      // Still locked: the user did not unlock the keyring. Its keys are there but cannot be read,
+      // which must not pass for a keyring without them.
+      if (!value) return Result::failure("the keyring is locked");
       gsize length = 0;
       const gchar* text = secret_value_get(value.get(), &length);
       secrets.emplace_back(std::string(text, length), attributes_of(item));

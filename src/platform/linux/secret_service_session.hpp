@@ -40,7 +40,7 @@ class SecretServiceSession {
   virtual ~SecretServiceSession() = default;
 
   // Every stored secret whose attributes include these, unlocked. Fails when the service does not
-  // answer.
+  // answer, or a matching secret stays locked.
   virtual Outcome<std::vector<StoredSecret>> find_secrets(const SecretAttributes& match) = 0;
   // Stores the text in the default collection under these attributes, replacing the secret stored
   // before under exactly these attributes, if any.

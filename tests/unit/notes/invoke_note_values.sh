@@ -2,7 +2,8 @@
 # protect_note_values, unprotect_note_values, open_note_values and restore_note_key through
 # `rackward invoke`, each call a process of its own: first with no session bus (private key files),
 # then with gnome-keyring on a private session bus (the Secret Service), which keyring_tool fills
-# with a key of the first versions and empties as a keyring reset does. HOME and the XDG folders
+# with a key of the first versions and empties as a keyring reset does; there also a cloud
+# account's key is kept and forgotten. HOME and the XDG folders
 # are in a temporary folder.
 set -u
 rackward=$(realpath "$1")
@@ -169,6 +170,16 @@ both=$(json "({ values: { ...input, ...$newer } })" <<<"$sealed")
 check "with the first key back, every value opens" "$(invoke unprotect_note_values "$both")" \
   '{"plugin:u-he:diva":"Serial is in the e-mail","vendor:fabfilter":"{\"authMethod\":\"license_key\",\"licenseKey\":\"FF-1234-5678\"}","vendor:newer":"saved meanwhile"}'
 check "no key file after all" "$(ls -A "$XDG_DATA_HOME/rackward" | grep -v lock)" ""
+
+# A cloud account's key goes into the keyring under its user id, apart from the ring.
+user=5f0c2a1e-7d3b-4c6a-9e21-0b8d4f6a2c13
+invoke create_account_key "{\"userId\":\"$user\",\"password\":\"correct horse\"}" >/dev/null
+check "the account key is in the keyring" "$("$keyring_tool" count account)" "1"
+check "the account key is no key of the ring" "$("$keyring_tool" count notes)" "2"
+check "the account key is found there" "$(invoke has_account_key "{\"userId\":\"$user\"}")" "true"
+check "forgetting it answers null" "$(invoke forget_account_key "{\"userId\":\"$user\"}")" "null"
+check "the keyring holds no account key after sign-out" "$("$keyring_tool" count account)" "0"
+check "no account key file either" "$(ls -A "$XDG_DATA_HOME/rackward" | grep -c account-)" "0"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
