@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   rackward::move_earlier_application_files();
+  // A data folder found open to other users is closed to them before any command reads from it.
+  if (const auto folder = rackward::application_data_folder(); folder && std::filesystem::is_directory(*folder)) {
+    rackward::private_application_data_folder();
+  }
   const auto file_actions = rackward::make_native_file_actions();
   const auto note_keys = rackward::make_native_note_key_store();
   rackward::VendorCatalogueCache vendor_catalogue;

@@ -1,5 +1,7 @@
-// NoteKey over libsodium: random bytes, wiping and the base64 text form.
+// NoteKey over libsodium: random bytes, wiping, the base64 text form and the key id.
 #include <sodium.h>
+
+#include <algorithm>
 
 #include "platform/note_key_store.hpp"
 
@@ -37,6 +39,36 @@ std::optional<NoteKey> note_key_from_text(std::string_view text) {
     return std::nullopt;
   }
   return key;
+}
+
+std::string note_key_id(const NoteKey& key) {
+  // A keyed hash of a fixed text: a fingerprint that cannot be worked back to the key.
+  static constexpr std::string_view purpose = "rackward notes key id";
+  // Starting the library more than once is harmless; the hash needs it started.
+  if (sodium_init() < 0) return std::string(note_key_id_length, '0');
+  std::array<unsigned char, crypto_generichash_BYTES_MIN> hash{};
+  crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(purpose.data()), purpose.size(),
+                     key.data(), NoteKey::size);
+  static constexpr std::string_view digits = "0123456789abcdef";
+  std::string id;
+  for (std::size_t index = 0; index < note_key_id_length / 2; ++index) {
+    id += digits[hash[index] >> 4];
+    id += digits[hash[index] & 0x0f];
+  }
+  return id;
+}
+
+bool is_note_key_id(std::string_view text) {
+  return text.size() == note_key_id_length && std::all_of(text.begin(), text.end(), [](char character) {
+           return (character >= '0' && character <= '9') || (character >= 'a' && character <= 'f');
+         });
+}
+
+bool is_account_user_id(std::string_view text) {
+  return !text.empty() && text.size() <= 128 && std::all_of(text.begin(), text.end(), [](char character) {
+    return (character >= '0' && character <= '9') || (character >= 'a' && character <= 'z') ||
+           (character >= 'A' && character <= 'Z') || character == '-' || character == '_';
+  });
 }
 
 }  // namespace rackward

@@ -16,6 +16,7 @@
 
 #include "common/file_reading.hpp"
 #include "common/http_client.hpp"
+#include "common/private_folder.hpp"
 #include "common/unicode_text.hpp"
 #include "platform/network_client.hpp"
 #include "vendors/vendor_catalogue.hpp"
@@ -118,9 +119,9 @@ Outcome<Nothing> replace_file(const fs::path& target, const std::string& bytes) 
 
 Outcome<Nothing> store(const fs::path& target, const std::string& bytes, const std::string& folder_failure,
                        const std::string& save_failure) {
-  std::error_code created;
-  fs::create_directories(target.parent_path(), created);
-  if (created) return Outcome<Nothing>::failure(folder_failure + created.message());
+  // The cache lies in the data folder, which is the user's alone.
+  const auto folder = make_private_folder(target.parent_path());
+  if (!folder.ok()) return Outcome<Nothing>::failure(folder_failure + folder.error());
   const auto written = replace_file(target, bytes);
   if (!written.ok()) return Outcome<Nothing>::failure(save_failure + written.error());
   return Nothing{};

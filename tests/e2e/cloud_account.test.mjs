@@ -234,7 +234,7 @@ describe("one cloud account on two computers", () => {
     await fresh.waitForSynced();
     await fresh.app.screenshot(join(screenshotFolder(buildDir), "account-signed-in.png"));
     const storedSession = await fresh.app.execute('return localStorage.getItem("rackward-cloud-session")');
-    assert.match(storedSession ?? "", /^rk1:/, "the session is kept sealed");
+    assert.match(storedSession ?? "", /^rk2:[0-9a-f]{12}:/, "the session is kept sealed");
     assert.deepEqual(await fresh.historyEntries(), oldHistory);
     await fresh.app.click(await fresh.app.waitForText("FabFilter"));
     await fresh.seeText("Installer is in the FabFilter account.");

@@ -617,8 +617,11 @@ describe("the library window", () => {
       [],
       "the search sees the stored note keys",
     );
-    const keyFile = join(desktop.environment.XDG_DATA_HOME, "rackward", "notes.key");
-    assert.equal(statSync(keyFile).mode & 0o777, 0o600);
+    const dataFolder = join(desktop.environment.XDG_DATA_HOME, "rackward");
+    const keyFiles = readdirSync(dataFolder).filter((name) => /^notes-[0-9a-f]{12}\.key$/.test(name));
+    assert.notDeepEqual(keyFiles, [], "the key is in a key file of its own");
+    for (const name of keyFiles) assert.equal(statSync(join(dataFolder, name)).mode & 0o777, 0o600);
+    assert.equal(statSync(dataFolder).mode & 0o777, 0o700);
 
     // A restart opens the note; then one stored entry is damaged as a disk error would.
     const second = await freshWindow(first.dataDir);
@@ -648,7 +651,7 @@ describe("the library window", () => {
       "vendor:soundtoys",
       "vendor:valhalla dsp",
     ]);
-    assert.ok(Object.values(stored).every((entry) => entry.startsWith("rk1:")));
+    assert.ok(Object.values(stored).every((entry) => /^rk2:[0-9a-f]{12}:/.test(entry)));
     await third.window.toggleGroup("Soundtoys");
     assert.equal(await third.window.summaryOf("Soundtoys"), null, "the damaged note is not shown");
   });

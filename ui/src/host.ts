@@ -102,6 +102,133 @@ export function unprotectNoteValues(values: Record<string, string>): Promise<Rec
   return invoke<Record<string, string | null>>("unprotect_note_values", { values });
 }
 
+/** Why a sealed note value does not open on this computer. */
+export type UnopenedNoteReason = "no-key" | "key-not-found" | "damaged";
+
+/** What opening the stored notes found, with the sentences the window shows about the rest. */
+export interface NoteOpening {
+  /** Each value opened, or null when it does not open. */
+  values: Record<string, string | null>;
+  /** Why each null value does not open; keyId names the missing key when the value names one. */
+  unopened: Record<string, { reason: UnopenedNoteReason; keyId: string | null }>;
+  /** Note keys of values that opened but should be stored again, so that the newest key seals them. */
+  sealAgain: string[];
+  report: {
+    /** Such as "2 reinstall notes cannot be opened. Rackward keeps them as they are."; empty when all open. */
+    summary: string;
+    /** One sentence per reason, with its count. */
+    reasons: string[];
+    /** How to bring a missing key back; empty when no key is missing. */
+    restore: string;
+    /** What the user should know about the stored keys (a key file refused or open to others). */
+    notices: string[];
+  };
+}
+
+/** Opens sealed note texts and says why each one that does not open cannot be opened. */
+export function openNoteValues(values: Record<string, string>): Promise<NoteOpening> {
+  return invoke<NoteOpening>("open_note_values", { values });
+}
+
+/** Keeps a notes key brought back (its text, from a key file or the keyring) beside the others. */
+export function restoreNoteKey(key: string): Promise<{ keyId: string }> {
+  return invoke<{ keyId: string }>("restore_note_key", { key });
+}
+
+/**
+ * A cloud account's notes key as the cloud keeps it: wrapped under the password or the recovery
+ * code (XChaCha20-Poly1305 under an Argon2id key); salt, nonce and ciphertext in base64.
+ */
+export interface WrappedAccountKey {
+  version: 1;
+  algorithm: "argon2id13-xchacha20poly1305";
+  kind: "password" | "recovery-code";
+  salt: string;
+  opslimit: number;
+  memlimit: number;
+  nonce: string;
+  ciphertext: string;
+}
+
+/** A new account key: both wrapped forms for the cloud, and the recovery code to show once. */
+export interface NewAccountKey {
+  passwordWrappedKey: WrappedAccountKey;
+  recoveryWrappedKey: WrappedAccountKey;
+  recoveryCode: string;
+}
+
+/** Why a cloud note value does not open. */
+export type UnopenedCloudNoteReason = "not-sealed" | "other-key" | "damaged";
+
+/** Makes the account's notes key at sign-up and keeps it on this computer. */
+export function createAccountKey(userId: string, password: string): Promise<NewAccountKey> {
+  return invoke<NewAccountKey>("create_account_key", { userId, password });
+}
+
+/** Unwraps the account's notes key with the password and keeps it on this computer. */
+export function unlockAccountKey(
+  userId: string,
+  password: string,
+  wrappedKey: WrappedAccountKey,
+): Promise<null> {
+  return invoke<null>("unlock_account_key", { userId, password, wrappedKey });
+}
+
+/** Unwraps the account's notes key with the recovery code and keeps it on this computer. */
+export function unlockAccountKeyWithRecoveryCode(
+  userId: string,
+  recoveryCode: string,
+  wrappedKey: WrappedAccountKey,
+): Promise<null> {
+  return invoke<null>("unlock_account_key_with_recovery_code", { userId, recoveryCode, wrappedKey });
+}
+
+/** The key kept here wrapped under a new password (a password change, or after a reset). */
+export function rewrapAccountKey(
+  userId: string,
+  newPassword: string,
+): Promise<{ passwordWrappedKey: WrappedAccountKey }> {
+  return invoke<{ passwordWrappedKey: WrappedAccountKey }>("rewrap_account_key", { userId, newPassword });
+}
+
+/** The key kept here wrapped under a new recovery code, to show once. */
+export function replaceRecoveryCode(
+  userId: string,
+): Promise<{ recoveryWrappedKey: WrappedAccountKey; recoveryCode: string }> {
+  return invoke<{ recoveryWrappedKey: WrappedAccountKey; recoveryCode: string }>("replace_recovery_code", {
+    userId,
+  });
+}
+
+/** Whether this computer holds the account's notes key. */
+export function hasAccountKey(userId: string): Promise<boolean> {
+  return invoke<boolean>("has_account_key", { userId });
+}
+
+/** Removes the account's notes key from this computer (sign-out). */
+export function forgetAccountKey(userId: string): Promise<null> {
+  return invoke<null>("forget_account_key", { userId });
+}
+
+/** Seals note texts for the cloud with the account's key, each bound to its note key. */
+export function sealCloudNoteValues(
+  userId: string,
+  values: Record<string, string>,
+): Promise<Record<string, string>> {
+  return invoke<Record<string, string>>("seal_cloud_note_values", { userId, values });
+}
+
+/** Opens cloud note values; null, with the reason, for each one that does not open. */
+export function openCloudNoteValues(
+  userId: string,
+  values: Record<string, string>,
+): Promise<{
+  values: Record<string, string | null>;
+  unopened: Record<string, UnopenedCloudNoteReason>;
+}> {
+  return invoke("open_cloud_note_values", { userId, values });
+}
+
 /** The application's version, such as "0.1.3". */
 export function appVersion(): Promise<string> {
   return nativeHost().appVersion();

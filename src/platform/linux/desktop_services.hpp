@@ -22,7 +22,7 @@ struct DesktopServices {
 // The module's one exported function is extern "C" under this name and gives the services. The
 // name carries the version of the services' layout, so that a module from another build fails to
 // load instead of being called wrongly.
-inline constexpr const char* desktop_entry_name = "rackward_desktop_services_v1";
+inline constexpr const char* desktop_entry_name = "rackward_desktop_services_v2";
 using DesktopEntry = const DesktopServices* (*)();
 
 // The services of this program; a failure says why they cannot be had (a missing module names the

@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "common/private_folder.hpp"
+
 namespace rackward {
 namespace {
 
@@ -15,16 +17,6 @@ std::optional<std::filesystem::path> base_folder(const std::optional<std::string
   if (variable && variable->starts_with('/')) return std::filesystem::path(*variable);
   if (home) return std::filesystem::path(*home) / below_home;
   return std::nullopt;
-}
-
-// The folder holds keys as well as caches: only its owner may look inside.
-bool make_private_folder(const std::filesystem::path& folder) {
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) return true;
-  std::filesystem::create_directories(folder.parent_path(), error);
-  if (!std::filesystem::create_directory(folder, error) || error) return false;
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-  return true;
 }
 
 // A rename where both places lie on one file system, else a copy and a removal.
@@ -72,7 +64,7 @@ void move_application_files(const std::filesystem::path& earlier_folder, const s
     if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
     const auto target = data_folder / entry.path().filename();
     if (std::filesystem::exists(std::filesystem::symlink_status(target, error))) continue;
-    if (!make_private_folder(data_folder)) return;
+    if (!make_private_folder(data_folder).ok()) return;
     move_file(entry.path(), target);
   }
   // Only folders left empty go; remove refuses a folder that still holds anything.

@@ -1,4 +1,4 @@
-// The Linux credential store for the notes key: the Secret Service, or a private key file in the
+// The Linux credential store for the notes keys: the Secret Service, or private key files in the
 // application's data folder where no Secret Service answers.
 #pragma once
 
@@ -11,10 +11,10 @@
 namespace rackward {
 
 struct LinuxNoteKeyStoreSettings {
-  // Holds the key file and the lock that makes creating a key atomic; empty when the user has no
-  // home folder, and then only the Secret Service can keep the key.
+  // Holds the key files and the lock that makes creating a key atomic; empty when the user has no
+  // home folder, and then only the Secret Service can keep keys.
   std::filesystem::path data_folder;
-  // Where the one warning about the key file goes.
+  // Where the warnings go: the one about key files, and what the user should know about a key.
   std::ostream& warnings;
 };
 

@@ -1,4 +1,5 @@
 // The folders of the platform this build runs on, for Linux builds.
+#include "common/private_folder.hpp"
 #include "platform/application_folders.hpp"
 #include "platform/linux/linux_application_folders.hpp"
 #include "platform/linux/linux_plugin_folders.hpp"
@@ -15,6 +16,14 @@ std::optional<std::filesystem::path> application_data_folder() {
 
 std::optional<std::filesystem::path> application_cache_folder() {
   return linux_application_cache_folder(read_linux_user_environment());
+}
+
+Outcome<std::filesystem::path> private_application_data_folder() {
+  const auto folder = application_data_folder();
+  if (!folder) return Outcome<std::filesystem::path>::failure("there is no home folder to keep Rackward's files in");
+  const auto made = make_private_folder(*folder);
+  if (!made.ok()) return Outcome<std::filesystem::path>::failure(made.error());
+  return *folder;
 }
 
 void move_earlier_application_files() {

@@ -1,28 +1,56 @@
-// The key file that holds the notes key where no Secret Service answers: readable by the user only
-// (0600) in a folder of the user's only (0700), created atomically so that two processes that start
-// at once end up with one key.
+// The key files that hold notes keys where no Secret Service answers, in the application's data
+// folder: one key per file, readable by the user only (0600). The first line is the key's text;
+// the lines after it may say when the key was made ("made 2025-03-05T14:07:09.123Z") and that
+// other users could once read the file ("exposed"). A key of the ring lives in notes-<id>.key; the
+// first versions kept their one key in notes.key, which is read as a key of the ring too.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/outcome.hpp"
 #include "platform/note_key_store.hpp"
 
 namespace rackward {
 
-// The key file inside the application's data folder.
-std::filesystem::path note_key_file_path(const std::filesystem::path& data_folder);
+struct KeyFileContents {
+  NoteKey key;
+  std::string made;  // empty when the file does not say
+  bool exposed = false;
+};
 
-// The key in the file; nothing when there is no file. Fails when the file cannot be read or holds
-// no key, so that a damaged file is never replaced by a new key that opens none of the notes.
-Outcome<std::optional<NoteKey>> read_note_key_file(const std::filesystem::path& data_folder);
+// What reading one key file found: the key, or nothing (no file, or a file that is refused), and
+// a sentence for the user when there is something to tell.
+struct KeyFileReading {
+  std::optional<KeyFileContents> contents;
+  std::string notice;
+};
 
-// The key in the file, or a new key written there when there is none yet. Of two processes that
-// create one at once, the second reads the first one's key.
-Outcome<NoteKey> read_or_create_note_key_file(const std::filesystem::path& data_folder);
+// notes.key, the key file of the first versions.
+std::filesystem::path first_note_key_file_path(const std::filesystem::path& data_folder);
+// notes-<id>.key, the key file of one key of the ring.
+std::filesystem::path ring_note_key_file_path(const std::filesystem::path& data_folder, std::string_view id);
+// account-<user id>.key, the key file of a cloud account's notes key.
+std::filesystem::path account_key_file_path(const std::filesystem::path& data_folder, std::string_view user_id);
 
-// Creates the data folder (0700) and its missing parents.
-Outcome<Nothing> create_private_folder(const std::filesystem::path& folder);
+// Every key file of the ring in the folder, in no particular order.
+std::vector<std::filesystem::path> ring_note_key_files(const std::filesystem::path& data_folder);
+
+// Reads one key file without following a link. A file that is not the user's own, not a small
+// regular file or holds no key is refused and left as it is; a file that other users could read
+// is closed to them and marked exposed for good, since its key may be known.
+KeyFileReading read_key_file(const std::filesystem::path& path);
+
+enum class NewKeyFile { written, already_there };
+
+// Writes a key file that must not exist yet, atomically: of two writers the second finds the
+// first one's file already there and leaves it as it is.
+Outcome<NewKeyFile> write_new_key_file(const std::filesystem::path& path, const KeyFileContents& contents);
+
+// Writes a key file in the place of the one there, atomically.
+Outcome<Nothing> replace_key_file(const std::filesystem::path& path, const KeyFileContents& contents);
 
 }  // namespace rackward

@@ -1,5 +1,6 @@
-// The Secret Service session over libsecret. The key is stored as a text secret under the schema
-// "app.rackward.NotesKey" with the attribute purpose=notes.
+// The Secret Service session over libsecret. Every key is a text secret under the schema
+// "app.rackward.NotesKey", which the first version of the application used with the attribute
+// purpose=notes alone; the schema now names the attributes of the key ring and the account keys.
 #include "platform/linux/secret_service_session.hpp"
 
 #include <libsecret/secret.h>
@@ -13,7 +14,6 @@ namespace rackward {
 namespace {
 
 constexpr const char* schema_name = "app.rackward.NotesKey";
-constexpr const char* item_label = "Rackward reinstall notes key";
 
 struct SchemaRelease {
   void operator()(SecretSchema* schema) const { secret_schema_unref(schema); }
@@ -27,21 +27,44 @@ struct SecretValueRelease {
 struct MainContextRelease {
   void operator()(GMainContext* context) const { g_main_context_unref(context); }
 };
+struct ItemListRelease {
+  void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
 
 using SchemaHandle = std::unique_ptr<SecretSchema, SchemaRelease>;
 using AttributesHandle = std::unique_ptr<GHashTable, HashTableRelease>;
 using SecretValueHandle = std::unique_ptr<SecretValue, SecretValueRelease>;
 using ServiceHandle = std::unique_ptr<SecretService, GObjectRelease>;
 using MainContextHandle = std::unique_ptr<GMainContext, MainContextRelease>;
+using ItemListHandle = std::unique_ptr<GList, ItemListRelease>;
 
-SchemaHandle notes_key_schema() {
-  return SchemaHandle(
-      secret_schema_new(schema_name, SECRET_SCHEMA_NONE, "purpose", SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr));
+SchemaHandle keys_schema() {
+  return SchemaHandle(secret_schema_new(schema_name, SECRET_SCHEMA_NONE, "purpose", SECRET_SCHEMA_ATTRIBUTE_STRING,
+                                        "key_id", SECRET_SCHEMA_ATTRIBUTE_STRING, "made",
+                                        SECRET_SCHEMA_ATTRIBUTE_STRING, "user", SECRET_SCHEMA_ATTRIBUTE_STRING,
+                                        nullptr));
 }
 
-AttributesHandle notes_key_attributes() {
-  AttributesHandle attributes(g_hash_table_new(g_str_hash, g_str_equal));
-  g_hash_table_insert(attributes.get(), const_cast<char*>("purpose"), const_cast<char*>("notes"));
+// The table points into the map, which outlives every call that uses it.
+AttributesHandle attribute_table(const SecretAttributes& attributes) {
+  AttributesHandle table(g_hash_table_new(g_str_hash, g_str_equal));
+  for (const auto& [name, value] : attributes) {
+    g_hash_table_insert(table.get(), const_cast<char*>(name.c_str()), const_cast<char*>(value.c_str()));
+  }
+  return table;
+}
+
+SecretAttributes attributes_of(SecretItem* item) {
+  SecretAttributes attributes;
+  const AttributesHandle table(secret_item_get_attributes(item));
+  if (!table) return attributes;
+  GHashTableIter iterator;
+  gpointer name = nullptr;
+  gpointer value = nullptr;
+  g_hash_table_iter_init(&iterator, table.get());
+  while (g_hash_table_iter_next(&iterator, &name, &value)) {
+    attributes.emplace(static_cast<const char*>(name), static_cast<const char*>(value));
+  }
   return attributes;
 }
 
@@ -72,30 +95,50 @@ class LibsecretSession final : public SecretServiceSession {
  public:
   explicit LibsecretSession(std::unique_ptr<SessionParts> parts) : parts_(std::move(parts)) {}
 
-  Outcome<std::optional<NoteKey>> find_key() override {
-    using Result = Outcome<std::optional<NoteKey>>;
-    const auto schema = notes_key_schema();
-    const auto attributes = notes_key_attributes();
+  Outcome<std::vector<StoredSecret>> find_secrets(const SecretAttributes& match) override {
+    using Result = Outcome<std::vector<StoredSecret>>;
+    const auto schema = keys_schema();
+    const auto table = attribute_table(match);
     GError* error = nullptr;
-    const SecretValueHandle value(
-        secret_service_lookup_sync(parts_->service.get(), schema.get(), attributes.get(), nullptr, &error));
+    const auto flags =
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS);
+    const ItemListHandle items(
+        secret_service_search_sync(parts_->service.get(), schema.get(), table.get(), flags, nullptr, &error));
     if (error != nullptr) return Result::failure(message_of(error));
-    if (!value) return std::optional<NoteKey>{};
-    gsize length = 0;
-    const gchar* secret = secret_value_get(value.get(), &length);
-    auto key = note_key_from_text(std::string_view(secret, length));
-    if (!key) return Result::failure("the Secret Service holds a notes key that is not a key");
-    return std::optional<NoteKey>(std::move(*key));
+    std::vector<StoredSecret> secrets;
+    for (GList* entry = items.get(); entry != nullptr; entry = entry->next) {
+      auto* item = static_cast<SecretItem*>(entry->data);
+      const SecretValueHandle value(secret_item_get_secret(item));
+      // Still locked: the user did not unlock the keyring. Its keys are there but cannot be read,
+      // which must not pass for a keyring without them.
+      if (!value) return Result::failure("the keyring is locked");
+      gsize length = 0;
+      const gchar* text = secret_value_get(value.get(), &length);
+      secrets.emplace_back(std::string(text, length), attributes_of(item));
+    }
+    return secrets;
   }
 
-  Outcome<Nothing> store_key(const NoteKey& key) override {
-    const auto schema = notes_key_schema();
-    const auto attributes = notes_key_attributes();
-    const auto text = note_key_text(key);
-    const SecretValueHandle value(secret_value_new(text.c_str(), static_cast<gssize>(text.size()), "text/plain"));
+  Outcome<Nothing> store_secret(const SecretAttributes& attributes, const std::string& label,
+                                std::string_view text) override {
+    const auto schema = keys_schema();
+    const auto table = attribute_table(attributes);
+    const SecretValueHandle value(secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
     GError* error = nullptr;
-    if (!secret_service_store_sync(parts_->service.get(), schema.get(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                   item_label, value.get(), nullptr, &error)) {
+    if (!secret_service_store_sync(parts_->service.get(), schema.get(), table.get(), SECRET_COLLECTION_DEFAULT,
+                                   label.c_str(), value.get(), nullptr, &error)) {
+      return Outcome<Nothing>::failure(message_of(error));
+    }
+    return Nothing{};
+  }
+
+  Outcome<Nothing> remove_secrets(const SecretAttributes& match) override {
+    const auto schema = keys_schema();
+    const auto table = attribute_table(match);
+    GError* error = nullptr;
+    // FALSE without an error when nothing matched, which is no failure.
+    if (!secret_service_clear_sync(parts_->service.get(), schema.get(), table.get(), nullptr, &error) &&
+        error != nullptr) {
       return Outcome<Nothing>::failure(message_of(error));
     }
     return Nothing{};

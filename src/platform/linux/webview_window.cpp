@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/private_folder.hpp"
 #include "platform/application_folders.hpp"
 #include "platform/linux/installed_fonts.hpp"
 #include "platform/linux/webview_bridge.hpp"
@@ -123,7 +124,12 @@ int run_webview_window(const WindowOptions& options) {
   }
   gtk_window_set_default_icon_name(RACKWARD_APPLICATION_ID);
   const auto folders = storage_folders(options.data_dir);
-  if (!create_folder(folders.data) || !create_folder(folders.cache)) return 1;
+  // The page's storage holds the sealed notes and the account session: the data folder is private.
+  if (const auto data = make_private_folder(folders.data); !data.ok()) {
+    std::cerr << "rackward: " << data.error() << std::endl;
+    return 1;
+  }
+  if (!create_folder(folders.cache)) return 1;
 
   WebviewShell shell(options);
   shell.commands = std::make_unique<CommandThread>();

@@ -1,6 +1,7 @@
 // The folders of the platform this build runs on, for macOS builds.
 #include <cstdlib>
 
+#include "common/private_folder.hpp"
 #include "platform/application_folders.hpp"
 #include "platform/macos/macos_folders.hpp"
 
@@ -16,6 +17,14 @@ std::optional<std::filesystem::path> application_data_folder() {
 
 std::optional<std::filesystem::path> application_cache_folder() {
   return macos_application_cache_folder(std::getenv("HOME"));
+}
+
+Outcome<std::filesystem::path> private_application_data_folder() {
+  const auto folder = application_data_folder();
+  if (!folder) return Outcome<std::filesystem::path>::failure("there is no home folder to keep Rackward's files in");
+  const auto made = make_private_folder(*folder);
+  if (!made.ok()) return Outcome<std::filesystem::path>::failure(made.error());
+  return *folder;
 }
 
 // The macOS folders have never moved.

@@ -45,15 +45,21 @@ class RecordingFileActions final : public FileActions {
 // A credential store that none of these calls may reach.
 class UnreachableNoteKeyStore final : public NoteKeyStore {
  public:
-  Outcome<NoteKey> sealing_key() override {
-    ++calls;
-    return Outcome<NoteKey>::failure("no key here");
-  }
-  Outcome<std::vector<NoteKey>> opening_keys() override {
-    ++calls;
-    return Outcome<std::vector<NoteKey>>::failure("no key here");
-  }
+  Outcome<RingKey> sealing_key() override { return refused<RingKey>(); }
+  Outcome<NoteKeyRing> key_ring(const std::vector<std::string>&) override { return refused<NoteKeyRing>(); }
+  Outcome<Nothing> restore_key(const NoteKey&) override { return refused<Nothing>(); }
+  [[nodiscard]] std::string restore_advice() const override { return {}; }
+  Outcome<std::optional<NoteKey>> account_key(const std::string&) override { return refused<std::optional<NoteKey>>(); }
+  Outcome<Nothing> keep_account_key(const std::string&, const NoteKey&) override { return refused<Nothing>(); }
+  Outcome<Nothing> forget_account_key(const std::string&) override { return refused<Nothing>(); }
   int calls = 0;
+
+ private:
+  template <typename T>
+  Outcome<T> refused() {
+    ++calls;
+    return Outcome<T>::failure("no key here");
+  }
 };
 
 class DispatcherTest : public ::testing::Test {
@@ -161,7 +167,34 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"get_rebuild_instructions",
                      R"({"vendor":1,"platform":"","version":"","formats":[],"savedUrl":""})",
                      "invalid argument `pluginName` for command `get_rebuild_instructions`: missing required "
-                     "argument"}),
+                     "argument"},
+        RejectedCase{"open_note_values", "{}",
+                     "invalid argument `values` for command `open_note_values`: missing required argument"},
+        RejectedCase{"restore_note_key", R"({"key":7})",
+                     "invalid argument `key` for command `restore_note_key`: expected a string, found number"},
+        RejectedCase{"restore_note_key", R"({"key":")" + std::string(257, 'A') + R"("})",
+                     "invalid argument `key` for command `restore_note_key`: longer than 256 bytes"},
+        RejectedCase{"create_account_key", R"({"userId":"../notes","password":"pw"})",
+                     "invalid argument `userId` for command `create_account_key`: expected 1 to 128 letters, "
+                     "digits, - or _"},
+        RejectedCase{"create_account_key", R"({"userId":"u1","password":""})",
+                     "invalid argument `password` for command `create_account_key`: expected 1 to 1024 bytes"},
+        RejectedCase{"rewrap_account_key", R"({"userId":"u1","newPassword":")" + std::string(1025, 's') + R"("})",
+                     "invalid argument `newPassword` for command `rewrap_account_key`: expected 1 to 1024 bytes"},
+        RejectedCase{"unlock_account_key", R"({"userId":"u1","password":"secret words"})",
+                     "invalid argument `wrappedKey` for command `unlock_account_key`: expected an object, found "
+                     "null"},
+        RejectedCase{"unlock_account_key", R"({"userId":"u1","password":"secret words","wrappedKey":"x"})",
+                     "invalid argument `wrappedKey` for command `unlock_account_key`: expected an object, found "
+                     "string"},
+        RejectedCase{"unlock_account_key_with_recovery_code", R"({"userId":"u1","wrappedKey":{}})",
+                     "invalid argument `recoveryCode` for command `unlock_account_key_with_recovery_code`: missing "
+                     "required argument"},
+        RejectedCase{"has_account_key", "{}",
+                     "invalid argument `userId` for command `has_account_key`: missing required argument"},
+        RejectedCase{"seal_cloud_note_values", R"({"userId":"u1","values":["a"]})",
+                     "invalid argument `values` for command `seal_cloud_note_values`: expected an object of strings, "
+                     "found array"}),
     case_name<RejectedCase>);
 
 struct AnsweredCase {

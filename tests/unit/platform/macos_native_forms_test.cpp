@@ -106,10 +106,12 @@ TEST(MacosNativeNoteKeyStore, looks_the_key_up_in_the_keychain_through_security)
   const StandInPrograms programs;
   // Exit status 44 is the Keychain's "no such item".
   programs.add("security", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/arguments\"\nexit 44\n");
-  const auto keys = make_native_note_key_store()->opening_keys();
-  ASSERT_TRUE(keys.ok()) << keys.error();
-  EXPECT_TRUE(keys.value().empty());
-  EXPECT_EQ(programs.read("arguments"), "find-generic-password -s app.rackward.rackward -a reinstall-notes-key -w\n");
+  const auto ring = make_native_note_key_store()->key_ring({});
+  ASSERT_TRUE(ring.ok()) << ring.error();
+  EXPECT_TRUE(ring.value().keys.empty());
+  EXPECT_EQ(programs.read("arguments"),
+            "find-generic-password -s app.rackward.rackward -a reinstall-notes-key-newest -w\n"
+            "find-generic-password -s app.rackward.rackward -a reinstall-notes-key -w\n");
 }
 
 TEST(MacosNativeHttpClient, is_made_without_any_module_to_load) {

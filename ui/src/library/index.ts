@@ -111,7 +111,7 @@ export {
   NoteSealingError,
   noteSealingFailedText,
   type OpenedNotes,
-  sealedNotePrefix,
+  sealedNotePrefixes,
   writeFailedText,
 } from "./note_protection";
 // Reinstall notes.

@@ -9,8 +9,8 @@ import type { WriteOutcome } from "./storage";
 import { storageWriteFailedText } from "./storage";
 import { isRecord } from "./values";
 
-/** The mark that every sealed entry starts with. */
-export const sealedNotePrefix = "rk1:";
+/** The marks that sealed entries start with: "rk2:" names the key that sealed it, "rk1:" is older. */
+export const sealedNotePrefixes: readonly string[] = ["rk2:", "rk1:"];
 
 /** Seals texts and opens sealed texts, each under its note key; the page never sees the key. */
 export interface NoteSealer {
@@ -57,7 +57,7 @@ export interface NoteProtection {
 
 /** Whether a stored entry is a sealed text rather than a note of an earlier version. */
 export function isSealedEntry(entry: unknown): entry is string {
-  return typeof entry === "string" && entry.startsWith(sealedNotePrefix);
+  return typeof entry === "string" && sealedNotePrefixes.some((prefix) => entry.startsWith(prefix));
 }
 
 function parsedNote(text: string): { ok: true; value: unknown } | { ok: false } {

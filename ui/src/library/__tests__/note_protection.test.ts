@@ -22,7 +22,7 @@ function fakeSealer(options: { failSeal?: boolean; failOpen?: boolean } = {}) {
       return Object.fromEntries(
         Object.entries(values).map(([key, text]) => [
           key,
-          `rk1:${btoa(`${key}\n${encodeURIComponent(text)}`)}`,
+          `rk2:${btoa(`${key}\n${encodeURIComponent(text)}`)}`,
         ]),
       );
     },
@@ -61,7 +61,7 @@ describe("sealed notes in local storage", () => {
 
     const stored = storedNotesMap(storage);
     expect(Object.keys(stored).sort()).toEqual(["plugin:u-he:diva", "vendor:fabfilter"]);
-    for (const entry of Object.values(stored)) expect(entry).toMatch(/^rk1:/);
+    for (const entry of Object.values(stored)) expect(entry).toMatch(/^rk2:/);
     expect(storage.getItem(storageKeys.notes)).not.toContain(licence);
     expect(storage.getItem(storageKeys.noteUpdatedAt)).toBe(JSON.stringify({ "vendor:fabfilter": now }));
 
@@ -84,7 +84,7 @@ describe("sealed notes in local storage", () => {
     expect(calls).toEqual([]);
 
     await storeNotes(storage, protection, loaded.state.notes, {});
-    expect(Object.values(storedNotesMap(storage)).every((entry) => String(entry).startsWith("rk1:"))).toBe(
+    expect(Object.values(storedNotesMap(storage)).every((entry) => String(entry).startsWith("rk2:"))).toBe(
       true,
     );
     expect(storage.getItem(storageKeys.notes)).not.toContain("Serial in the e-mail");
@@ -100,7 +100,7 @@ describe("sealed notes in local storage", () => {
       {},
     );
     const good = storedNotesMap(storage);
-    const damaged = "rk1:not-base64!";
+    const damaged = "rk2:not-base64!";
     // One damaged entry, and one sealed under another note key.
     storage.setItem(
       storageKeys.notes,
@@ -126,13 +126,29 @@ describe("sealed notes in local storage", () => {
     expect(Object.keys(storedNotesMap(storage))).toEqual(["vendor:other"]);
   });
 
+  it("opens the entries that earlier versions sealed in the first form beside the current ones", async () => {
+    const first = `rk1:${btoa(`vendor:first\n${encodeURIComponent(JSON.stringify("sealed long ago"))}`)}`;
+    const current = `rk2:${btoa(`vendor:current\n${encodeURIComponent(JSON.stringify("sealed now"))}`)}`;
+    const storage = memoryStorage({
+      [storageKeys.notes]: JSON.stringify({ "vendor:first": first, "vendor:current": current }),
+    });
+    const { sealer, calls } = fakeSealer();
+    const loaded = await loadLocalState(storage, createNoteProtection(sealer));
+    expect(loaded.state.notes).toEqual({ "vendor:first": "sealed long ago", "vendor:current": "sealed now" });
+    expect(calls).toEqual(["open vendor:first,vendor:current"]);
+  });
+
   it("without a credential store every sealed entry stays sealed and the clear ones still read", async () => {
     const storage = memoryStorage({
-      [storageKeys.notes]: JSON.stringify({ "vendor:a": "rk1:AAAA", "vendor:b": "plain" }),
+      [storageKeys.notes]: JSON.stringify({
+        "vendor:a": "rk1:AAAA",
+        "vendor:c": "rk2:AAAA",
+        "vendor:b": "plain",
+      }),
     });
     const loaded = await loadLocalState(storage, createNoteProtection(fakeSealer({ failOpen: true }).sealer));
     expect(loaded.state.notes).toEqual({ "vendor:b": "plain" });
-    expect(loaded.unopenedNoteKeys).toEqual(["vendor:a"]);
+    expect(loaded.unopenedNoteKeys).toEqual(["vendor:a", "vendor:c"]);
     expect(loaded.noteOpeningFailure).toBe("no key");
   });
 
