@@ -1,6 +1,8 @@
 // Parses the process arguments into a CommandLine.
 #include "main/command_line.hpp"
 
+#include "main/app_link.hpp"
+
 namespace rackward {
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -29,6 +31,13 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       line.data_dir = arguments[++index];
     } else if (argument.rfind("--data-dir=", 0) == 0) {
       line.data_dir = argument.substr(std::string("--data-dir=").size());
+    } else if (is_app_link(argument) && line.link.empty()) {
+      // The desktop starts `rackward %u` with the link the user opened.
+      line.link = argument;
+    } else if (is_app_link(argument)) {
+      line.mode = CommandLine::Mode::usage_error;
+      line.error = "only one link can be opened at a time";
+      return line;
     } else {
       line.mode = CommandLine::Mode::usage_error;
       line.error = "unknown argument: " + argument;
