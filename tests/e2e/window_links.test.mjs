@@ -8,6 +8,8 @@ import { once } from "node:events";
 import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { runInNewContext } from "node:vm";
+import { clientOf, createClient, mailsTo, startCluster, startGateway } from "../cloud/harness.mjs";
 import {
   appVersion,
   buildPaths,
@@ -20,8 +22,64 @@ import {
 } from "./harness.mjs";
 
 const { binary } = buildPaths();
+const makerSite = process.env.RACKWARD_MAKER_SITE;
 const suppressions = fileURLToPath(new URL("ubsan_suppressions.txt", import.meta.url));
 const code = "0b6d2f7e-3c55-4b1a-9d8e-5f1a2b3c4d5e";
+
+/** The stand-in for the maker's site on a free port: { url, stop() }. */
+async function startMakerSite() {
+  const site = spawn(makerSite, ["--quiet", "--port", "0"], {
+    stdio: ["ignore", "pipe", "ignore"],
+    env: { ...process.env, RACKWARD_ASSISTANT_KEY: "e2eLinksAccessKey0123456" },
+  });
+  let output = "";
+  site.stdout.on("data", (chunk) => {
+    output += chunk;
+  });
+  await waitUntil(() => output.includes("\n") || site.exitCode !== null, {
+    message: "the maker's site to listen",
+  });
+  if (site.exitCode !== null) throw new Error("the maker's site stand-in ended");
+  return {
+    url: `http://127.0.0.1:${output.trim()}`,
+    stop: async () => {
+      if (site.exitCode === null) {
+        site.kill("SIGTERM");
+        await once(site, "exit");
+      }
+    },
+  };
+}
+
+/** Runs the reset page's script as a browser would at that address: where it sends the browser. */
+function forwardedBy(script, address) {
+  const url = new URL(address);
+  const navigated = [];
+  const kept = [];
+  const elements = { "open-rackward": { href: "", hidden: true }, "reset-status": { textContent: "" } };
+  runInNewContext(script, {
+    location: {
+      search: url.search,
+      hash: url.hash,
+      pathname: url.pathname,
+      set href(target) {
+        navigated.push(target);
+      },
+    },
+    history: { replaceState: (_state, _title, path) => kept.push(path) },
+    document: { getElementById: (id) => elements[id] },
+  });
+  return { navigated, kept, button: elements["open-rackward"] };
+}
+
+function memoryStorage() {
+  const kept = new Map();
+  return {
+    getItem: (key) => kept.get(key) ?? null,
+    setItem: (key, value) => kept.set(key, value),
+    removeItem: (key) => kept.delete(key),
+  };
+}
 
 describe("links opened by the desktop", () => {
   let display;
@@ -70,7 +128,8 @@ describe("links opened by the desktop", () => {
   async function listenForLinks(session) {
     await session.execute(
       `window.e2eLinks = [];
-       window.rackwardHost.subscribe("openedLink", (link) => window.e2eLinks.push(link));`,
+       if (!window.e2eListening) window.rackwardHost.subscribe("openedLink", (link) => window.e2eLinks.push(link));
+       window.e2eListening = true;`,
     );
   }
 
@@ -198,6 +257,80 @@ describe("links opened by the desktop", () => {
       if (other.exitCode === null) await once(other, "exit");
     }
     assert.deepEqual(await heardLinks(app), [{ action: "reset-password", code }]);
+  });
+
+  test("the reset mail's link, through the maker's site page, reaches the page as the recovery result", async () => {
+    assert.ok(makerSite, "RACKWARD_MAKER_SITE must name the stand-in for the maker's site");
+    const site = await startMakerSite();
+    const cluster = await startCluster();
+    const resetPage = `${site.url}/reset-password`;
+    const gateway = await startGateway({ cluster, redirectUrls: [resetPage] });
+    try {
+      const email = "reset-through-the-site@example.com";
+      assert.equal((await clientOf(gateway).auth.signUp({ email, password: "old secret" })).error, null);
+      const page = await fetch(resetPage);
+      assert.deepEqual(
+        [page.status, page.headers.get("referrer-policy"), page.headers.get("cache-control")],
+        [200, "no-referrer", "no-store"],
+      );
+      assert.match(page.headers.get("content-security-policy"), /^default-src 'none'; script-src 'self';/);
+      assert.match(await page.text(), /<script src="\/reset-password.js" defer><\/script>/);
+      const script = await (await fetch(`${site.url}/reset-password.js`)).text();
+      assert.deepEqual(forwardedBy(script, resetPage).navigated, [], "a visit without a result goes nowhere");
+
+      const asking = {
+        "a one-time code": createClient(gateway.url, gateway.publishableKey, {
+          auth: {
+            flowType: "pkce",
+            storage: memoryStorage(),
+            autoRefreshToken: false,
+            detectSessionInUrl: false,
+          },
+        }),
+        "a session": clientOf(gateway),
+      };
+      await listenForLinks(app);
+      for (const [name, client] of Object.entries(asking)) {
+        assert.equal((await client.auth.resetPasswordForEmail(email, { redirectTo: resetPage })).error, null);
+        const mail = (await mailsTo(gateway, email)).at(-1);
+        const landing = (await fetch(mail.link, { redirect: "manual" })).headers.get("location");
+        const forward = forwardedBy(script, landing);
+        const target = `rackward://reset-password${new URL(landing).search}${new URL(landing).hash}`;
+        assert.deepEqual(
+          forward,
+          { navigated: [target], kept: ["/reset-password"], button: forward.button },
+          name,
+        );
+        assert.deepEqual([forward.button.href, forward.button.hidden], [target, false], name);
+
+        const handedOver = startLater(folders[0], target);
+        assert.deepEqual([handedOver.status, handedOver.stderr], [0, ""], name);
+        await waitUntil(async () => (await heardLinks(app)).length > 0, {
+          message: `the page to hear ${name}`,
+        });
+        const [heard] = await heardLinks(app);
+        const result = new URLSearchParams(new URL(landing).hash.slice(1));
+        const expected =
+          name === "a one-time code"
+            ? { action: "reset-password", code: new URL(landing).searchParams.get("code") }
+            : {
+                action: "reset-password",
+                session: {
+                  access_token: result.get("access_token"),
+                  refresh_token: result.get("refresh_token"),
+                  token_type: "bearer",
+                  expires_in: Number(result.get("expires_in")),
+                  expires_at: Number(result.get("expires_at")),
+                },
+              };
+        assert.deepEqual(heard, expected, name);
+        await app.execute("window.e2eLinks = []");
+      }
+    } finally {
+      await gateway.close();
+      await cluster.stop();
+      await site.stop();
+    }
   });
 
   test("a link the window was started with waits until the page listens", async () => {
