@@ -82,8 +82,8 @@ as $$
     'A scan can hold at most 16 MB in the cloud.', 'The scan''s JSON')
 $$;
 
--- Before every insert and update of a row: the bounds, the server's time as the latest a row can
--- name, the keep-newer rule and the revision.
+-- Before every insert and update of a row: the bounds, nothing to do for an unchanged copy, the
+-- server's time as the latest a row can name, the keep-newer rule and the revision.
 create function private.stamp_row_write() returns trigger
 language plpgsql
 set search_path = ''
@@ -105,7 +105,22 @@ begin
       'A scan''s platform can be at most 1 KB long.', 'The platform');
   end if;
   if tg_op = 'UPDATE' then
-    -- A row written in the same millisecond, or while the clock stepped back, is no later than now.
+    -- An upload of what the row already holds (an earlier version re-sends every note and scan
+    -- on each sync) changes nothing, not even the revision, so that it makes no conflict.
+    if tg_table_name = 'notes' then
+      if new.note = old.note and (new.deleted_at is null) = (old.deleted_at is null) then
+        return old;
+      end if;
+    elsif new.machine_name is not distinct from old.machine_name
+        and new.platform is not distinct from old.platform
+        and new.scanned_at is not distinct from old.scanned_at
+        and new.plugin_count = old.plugin_count
+        and new.scan_json = old.scan_json
+        and (new.deleted_at is null) = (old.deleted_at is null) then
+      return old;
+    end if;
+    -- The stored row's own time is allowed even when the clock is behind it (a write in the same
+    -- millisecond, or a clock stepped back), so that no write has to move a row back in time.
     latest := greatest(latest, old.updated_at);
   end if;
   new.updated_at := least(coalesce(new.updated_at, latest), latest);

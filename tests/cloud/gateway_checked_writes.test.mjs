@@ -133,27 +133,30 @@ describe("checked writes on the gateway", () => {
     );
   });
 
-  test("an upload of an earlier version of the application raises the revision, so a change from before it conflicts", async () => {
+  test("an upload of a changed copy by an earlier version raises the revision, so a change from before it conflicts; an unchanged one does not", async () => {
     const key = "vendor:arturia";
     const saved = await laptop.rpc("save_notes", {
       changes: [{ note_key: key, note: "first", base_revision: null }],
     });
     const { data: session } = await studio.auth.getSession();
-    const upload = await studio
-      .from("notes")
-      .upsert(
-        [
-          {
-            user_id: session.session.user.id,
-            note_key: key,
-            note: "older app",
-            updated_at: new Date().toISOString(),
-          },
-        ],
-        { onConflict: "user_id,note_key" },
-      )
-      .select("revision");
-    assert.deepEqual(upload.data, [{ revision: 2 }]);
+    const upload = () =>
+      studio
+        .from("notes")
+        .upsert(
+          [
+            {
+              user_id: session.session.user.id,
+              note_key: key,
+              note: "older app",
+              updated_at: new Date().toISOString(),
+            },
+          ],
+          { onConflict: "user_id,note_key" },
+        )
+        .select("revision");
+    assert.deepEqual((await upload()).data, [{ revision: 2 }]);
+    // The next sync of that version sends the same note again: it changes nothing.
+    assert.deepEqual((await upload()).data, [{ revision: 2 }]);
     const answer = await laptop.rpc("save_notes", {
       changes: [{ note_key: key, note: "second", base_revision: saved.data[0].revision }],
     });
