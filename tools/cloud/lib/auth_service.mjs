@@ -309,8 +309,10 @@ export function createAuthService({
 
   // The code challenge of a PKCE request, or none for the implicit flow.
   function codeChallenge(body) {
-    if (body.code_challenge === undefined || body.code_challenge === null || body.code_challenge === "") return null;
-    const method = typeof body.code_challenge_method === "string" ? body.code_challenge_method.toLowerCase() : "";
+    if (body.code_challenge === undefined || body.code_challenge === null || body.code_challenge === "")
+      return null;
+    const method =
+      typeof body.code_challenge_method === "string" ? body.code_challenge_method.toLowerCase() : "";
     if (
       typeof body.code_challenge !== "string" ||
       !/^[A-Za-z0-9._~-]{43,128}$/.test(body.code_challenge) ||
@@ -334,9 +336,10 @@ export function createAuthService({
       const found = updated.rows[0];
       if (!found) return null;
       // Only the latest request's challenge counts, as only its mail's token does.
-      await client.query("delete from auth.flow_state where user_id = $1 and authentication_method = 'recovery'", [
-        found.id,
-      ]);
+      await client.query(
+        "delete from auth.flow_state where user_id = $1 and authentication_method = 'recovery'",
+        [found.id],
+      );
       if (challenge) {
         await client.query(
           `insert into auth.flow_state (user_id, code_challenge, code_challenge_method, authentication_method)
@@ -364,8 +367,16 @@ export function createAuthService({
   }
 
   async function pkceGrant(body) {
-    if (typeof body.auth_code !== "string" || body.auth_code === "" || typeof body.code_verifier !== "string") {
-      throw authError(400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
+    if (
+      typeof body.auth_code !== "string" ||
+      body.auth_code === "" ||
+      typeof body.code_verifier !== "string"
+    ) {
+      throw authError(
+        400,
+        "validation_failed",
+        "invalid request: both auth code and code verifier should be non-empty",
+      );
     }
     const outcome = await transaction(async (client) => {
       const flow = (
@@ -479,7 +490,11 @@ export function createAuthService({
     const verified = await verifyLink(body.type, body.token_hash);
     if (!verified) throw authError(403, "otp_expired", "Email link is invalid or has expired");
     if (!verified.session) {
-      throw authError(400, "validation_failed", "The stand-in verifies a PKCE recovery only through the mail link");
+      throw authError(
+        400,
+        "validation_failed",
+        "The stand-in verifies a PKCE recovery only through the mail link",
+      );
     }
     return verified.session;
   }
