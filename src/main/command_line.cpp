@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "main/app_link.hpp"
+
 namespace rackward {
 namespace {
 
@@ -53,6 +55,13 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       index += taken - 1;
     } else if (argument == "--automation") {
       line.automation = true;
+    } else if (is_app_link(argument) && line.link.empty()) {
+      // The desktop starts `rackward %u` with the link the user opened.
+      line.link = argument;
+    } else if (is_app_link(argument)) {
+      line.mode = CommandLine::Mode::usage_error;
+      line.error = "only one link can be opened at a time";
+      return line;
     } else {
       line.mode = CommandLine::Mode::usage_error;
       line.error = "unknown argument: " + argument;

@@ -1,4 +1,5 @@
-// The command line: --version, `invoke [--data-dir DIR] NAME [JSON]`, and the window's own options.
+// The command line: --version, `invoke [--data-dir DIR] NAME [JSON]`, and the window's own options
+// and link.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,7 @@ struct CommandLine {
   std::optional<std::string> arguments;  // invoke: the JSON text, when given
   std::string data_dir;                  // window and invoke: --data-dir DIR
   bool automation = false;               // window: --automation
+  std::string link;                      // window: a rackward: link to hand to the page
   std::string error;                     // usage_error: what was wrong
 };
 

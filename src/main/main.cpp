@@ -1,5 +1,6 @@
 // Start-up: reads the command line, then either answers from the terminal or opens the window.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "common/service_settings.hpp"
+#include "main/app_link.hpp"
 #include "main/asset_server.hpp"
 #include "main/command_line.hpp"
 #include "main/dispatcher.hpp"
@@ -72,6 +74,12 @@ int run_window(rackward::CommandContext& context, const rackward::CommandLine& l
     return rackward::BridgeReply{rackward::BridgeReply::Kind::error, result.message};
   };
   options.may_open_link = rackward::link_may_be_opened;
+  options.link = line.link;
+  options.read_link = [](std::string_view link) -> std::optional<std::string> {
+    const auto read = rackward::read_app_link(link);
+    if (!read.ok()) return std::nullopt;
+    return read.value().dump();
+  };
   return rackward::run_window(options);
 }
 
@@ -87,6 +95,17 @@ int main(int argc, char** argv) {
   if (line.mode == rackward::CommandLine::Mode::version) {
     std::cout << application_version << std::endl;
     return 0;
+  }
+  if (!line.link.empty()) {
+    if (const auto read = rackward::read_app_link(line.link); !read.ok()) {
+      std::cerr << "rackward: " << read.error() << std::endl;
+      return 2;
+    }
+    // A link may carry a one-time code or a session's tokens: it leaves the process's visible
+    // command line, which other users of this computer can read, once it has been copied.
+    for (int index = 1; index < argc; ++index) {
+      if (rackward::is_app_link(argv[index])) std::memset(argv[index], 'x', std::strlen(argv[index]));
+    }
   }
   rackward::move_earlier_application_files();
   // A data folder found open to other users is closed to them before any command reads from it.

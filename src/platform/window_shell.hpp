@@ -36,6 +36,11 @@ struct WindowOptions {
   std::function<BridgeReply(const std::string& command, const nlohmann::json* arguments)> invoke;
   // Whether the page may hand this link to the default application.
   std::function<bool(std::string_view url)> may_open_link;
+  // A rackward: link the window was started with, for the page; empty when none.
+  std::string link;
+  // Reads a rackward: link, this window's own or one a later start hands over, into the JSON text
+  // of what the page receives; none for a link of no form the application opens.
+  std::function<std::optional<std::string>(std::string_view link)> read_link;
 };
 
 // Runs the window until it closes. Returns the process exit status; a shell failure is

@@ -1,9 +1,10 @@
 // Accounts through the real client library against the gateway: sign-up with and without
-// confirmation, wrong passwords, refresh-token rotation, recovery through the outbox link,
+// confirmation, wrong passwords, refresh-token rotation, recovery through the outbox link (with a
+// session in the link's fragment, or a one-time code for the client that asked),
 // password change, sign-out, the API key and CORS.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { clientOf, followMailLink, mailsTo, startCluster, startGateway } from "./harness.mjs";
+import { clientOf, createClient, followMailLink, mailsTo, startCluster, startGateway } from "./harness.mjs";
 
 const resetPage = "http://127.0.0.1:9/reset-password";
 
@@ -198,6 +199,72 @@ describe("accounts on the gateway", () => {
     const again = await followMailLink(mail.link);
     assert.equal(again.fragment.get("error_code"), "otp_expired");
     assert.equal(again.fragment.get("access_token"), null);
+  });
+
+  test("a recovery asked with a code challenge gives a one-time code that only the asking client can exchange", async () => {
+    await signUpSignedIn(gateway, "careful-reset@example.com", "old secret");
+    const kept = new Map();
+    const storage = {
+      getItem: (key) => kept.get(key) ?? null,
+      setItem: (key, value) => kept.set(key, value),
+      removeItem: (key) => kept.delete(key),
+    };
+    const client = createClient(gateway.url, gateway.publishableKey, {
+      auth: {
+        flowType: "pkce",
+        storage,
+        persistSession: true,
+        autoRefreshToken: false,
+        detectSessionInUrl: false,
+      },
+    });
+    const events = [];
+    client.auth.onAuthStateChange((event) => events.push(event));
+    const asked = await client.auth.resetPasswordForEmail("careful-reset@example.com", {
+      redirectTo: resetPage,
+    });
+    assert.equal(asked.error, null);
+    const [mail] = await mailsTo(gateway, "careful-reset@example.com");
+    const answer = await fetch(mail.link, { redirect: "manual" });
+    const landing = new URL(answer.headers.get("location"));
+    assert.deepEqual([landing.origin + landing.pathname, landing.hash], [resetPage, ""]);
+    const code = landing.searchParams.get("code");
+    assert.match(code, /^[0-9a-f-]{36}$/);
+
+    const exchange = (auth_code, code_verifier) =>
+      fetch(`${gateway.url}/auth/v1/token?grant_type=pkce`, {
+        method: "POST",
+        headers: { apikey: gateway.publishableKey, "content-type": "application/json" },
+        body: JSON.stringify({ auth_code, code_verifier }),
+      }).then(async (reply) => [reply.status, (await reply.json()).code]);
+    const exchanged = await client.auth.exchangeCodeForSession(code);
+    assert.equal(exchanged.error, null);
+    assert.equal(exchanged.data.user.email, "careful-reset@example.com");
+    assert.ok(events.includes("PASSWORD_RECOVERY"), events.join(", "));
+    assert.equal((await client.auth.updateUser({ password: "new secret" })).error, null);
+    assert.deepEqual(await exchange(code, "any verifier of at least forty-three characters, really"), [
+      404,
+      "flow_state_not_found",
+    ]);
+
+    // Another client's code cannot be exchanged without its verifier, and is spent by the try.
+    await clientOf(gateway).auth.resetPasswordForEmail("careful-reset@example.com", {
+      redirectTo: resetPage,
+    });
+    await client.auth.resetPasswordForEmail("careful-reset@example.com", { redirectTo: resetPage });
+    const latest = (await mailsTo(gateway, "careful-reset@example.com")).at(-1);
+    const stolen = new URL((await fetch(latest.link, { redirect: "manual" })).headers.get("location"));
+    const code2 = stolen.searchParams.get("code");
+    assert.deepEqual(await exchange(code2, "a verifier that another client made up, long enough"), [
+      403,
+      "bad_code_verifier",
+    ]);
+    assert.equal((await client.auth.exchangeCodeForSession(code2)).error?.code, "flow_state_not_found");
+    const withNew = await clientOf(gateway).auth.signInWithPassword({
+      email: "careful-reset@example.com",
+      password: "new secret",
+    });
+    assert.equal(withNew.error, null);
   });
 
   test("recovery answers alike for unknown addresses and sends their links only to allowed pages", async () => {

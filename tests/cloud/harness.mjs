@@ -6,7 +6,7 @@ import { createRequire } from "node:module";
 const standInPackages = createRequire(new URL("../../tools/cloud/package.json", import.meta.url));
 export const { createClient } = standInPackages("@supabase/supabase-js");
 export const pg = standInPackages("pg");
-export { startCluster } from "../../tools/cloud/lib/cluster.mjs";
+export { migrationFiles, startCluster } from "../../tools/cloud/lib/cluster.mjs";
 export { startGateway } from "../../tools/cloud/lib/gateway.mjs";
 
 /** A client that keeps its session in memory only, as a test needs. */

@@ -272,12 +272,12 @@ export const keys = {
   tab: "\uE004",
 };
 
-/** Opens the app through the driver: `rackward --automation --data-dir dataDir`. */
-export async function openApp(driver, { binary, dataDir }) {
+/** Opens the app through the driver: `rackward --automation --data-dir dataDir [args...]`. */
+export async function openApp(driver, { binary, dataDir, args = [] }) {
   const capabilities = {
     capabilities: {
       alwaysMatch: {
-        "webkitgtk:browserOptions": { binary, args: ["--automation", "--data-dir", dataDir] },
+        "webkitgtk:browserOptions": { binary, args: ["--automation", "--data-dir", dataDir, ...args] },
       },
     },
   };

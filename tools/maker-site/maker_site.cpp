@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "rebuild_plan_composer.hpp"
+#include "reset_password_page.hpp"
 
 namespace rackward::maker_site {
 namespace {
@@ -159,9 +160,14 @@ struct MakerSite::State {
     }
     if (request.path == "/")
       return document(page("Rackward", "Your plug-in library, ready for a new computer."), "text/html");
-    if (request.path == "/reset-password") {
-      return document(page("Reset your password", "Follow the link in your e-mail to choose a new password."),
-                      "text/html");
+    if (request.path == "/reset-password" || request.path == "/reset-password.js") {
+      // The page's address holds a credential: nothing else may run on it, nothing keeps it.
+      response.set_header("Content-Security-Policy", std::string(reset_password_policy));
+      response.set_header("Referrer-Policy", "no-referrer");
+      response.set_header("Cache-Control", "no-store");
+      return request.path == "/reset-password"
+                 ? document(std::string(reset_password_page()), "text/html; charset=utf-8")
+                 : document(std::string(reset_password_script()), "text/javascript; charset=utf-8");
     }
     if (request.path == "/terms") return document(page("Terms of use", "Rackward is provided as is."), "text/html");
     if (request.path == "/privacy") {

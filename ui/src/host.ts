@@ -15,6 +15,32 @@ export interface CloudBackend {
   publishableKey: string;
 }
 
+/** The session a password-recovery link carries, as the auth server names its parts. */
+export interface RecoverySession {
+  access_token: string;
+  refresh_token: string;
+  token_type: "bearer";
+  expires_in?: number;
+  expires_at?: number;
+}
+
+/** The auth server's refusal of a recovery link (for example an expired one). */
+export interface RecoveryFailure {
+  error: string;
+  code: string;
+  description: string;
+}
+
+/**
+ * A rackward: link the desktop opened (the password reset coming back from the maker's site), as
+ * the window read it: a one-time code to exchange for the recovery session, the recovery session
+ * itself, or the auth server's refusal.
+ */
+export type OpenedLink =
+  | { action: "reset-password"; code: string }
+  | { action: "reset-password"; session: RecoverySession }
+  | { action: "reset-password"; failure: RecoveryFailure };
+
 /** What the window's shell defines on `window` before the page's scripts run. */
 export interface NativeHost {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
@@ -22,6 +48,11 @@ export interface NativeHost {
   openUrl(url: string): Promise<void>;
   siteUrl(): Promise<string>;
   cloudBackend(): Promise<CloudBackend>;
+  /**
+   * Calls `listener` with each event of that type the window has for the page, those that came
+   * before anyone listened first; answers the function that ends the subscription.
+   */
+  subscribe?(type: "openedLink", listener: (detail: unknown) => void): () => void;
   /** The font families installed on this computer, where the shell lists them. */
   readonly fontFamilies?: readonly string[];
 }
@@ -247,4 +278,32 @@ export function siteUrl(): Promise<string> {
 /** The cloud backend's project address and publishable key, as the native side is configured. */
 export function cloudBackend(): Promise<CloudBackend> {
   return nativeHost().cloudBackend();
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** Whether an event's detail has the form of an OpenedLink; the window sends no other. */
+export function isOpenedLink(detail: unknown): detail is OpenedLink {
+  if (!isRecord(detail) || detail.action !== "reset-password") return false;
+  if (typeof detail.code === "string") return true;
+  const { session, failure } = detail;
+  if (isRecord(session)) {
+    return typeof session.access_token === "string" && typeof session.refresh_token === "string";
+  }
+  return isRecord(failure) && typeof failure.error === "string" && typeof failure.code === "string";
+}
+
+/**
+ * Calls `listener` with each rackward: link the desktop opens while the window is open, and with
+ * the one it was started with; answers the function that ends the subscription. Outside the
+ * window nothing is ever heard.
+ */
+export function onOpenedLink(listener: (link: OpenedLink) => void): () => void {
+  const host = typeof window === "undefined" ? undefined : window.rackwardHost;
+  if (!host?.subscribe) return () => {};
+  return host.subscribe("openedLink", (detail) => {
+    if (isOpenedLink(detail)) listener(detail);
+  });
 }

@@ -2,6 +2,7 @@
 // and settles the page's promise with the answer.
 #include "platform/linux/webview_bridge.hpp"
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,6 +72,11 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     case BridgeRequest::Service::open_url:
       open_link_for_page(shell, call, request.value().url);
       break;
+    case BridgeRequest::Service::next_event:
+      for (const auto& answer : shell.events.wait(call)) {
+        shell.settle_call(answer.call, {BridgeReply::Kind::result, answer.json});
+      }
+      break;
     case BridgeRequest::Service::invoke: {
       auto invocation = std::move(request).value();
       shell.commands->post(
@@ -128,12 +134,33 @@ void install_bridge(WebviewShell& shell, WebKitUserContentManager* manager,
   // The handler must be connected before the name is registered, or early calls go unanswered.
   g_signal_connect(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
                    G_CALLBACK(on_script_message), &shell);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name, nullptr);
+  // Only the bridge's own world has the handler, and only the top frame runs a script there: a
+  // frame inside the page, even of the app's own origin, has no way to the shell.
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name,
+                                                                         bridge_world_name);
+  const auto channel_text = bridge_channel_script();
+  WebKitUserScript* channel = webkit_user_script_new_for_world(
+      channel_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      bridge_world_name, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, channel);
+  webkit_user_script_unref(channel);
   const auto script_text = bridge_script(font_families);
   WebKitUserScript* script = webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
+}
+
+void hand_link_to_page(WebviewShell& shell, const std::string& link) {
+  const auto detail = shell.options.read_link ? shell.options.read_link(link) : std::nullopt;
+  if (!detail) {
+    // The link is not repeated: it may carry a one-time code or a session's tokens.
+    std::cerr << "rackward: a link of no form this window opens was refused" << std::endl;
+    return;
+  }
+  if (auto answer = shell.events.add(R"({"type":"openedLink","detail":)" + *detail + "}")) {
+    shell.settle_call(answer->call, {BridgeReply::Kind::result, answer->json});
+  }
 }
 
 }  // namespace rackward

@@ -43,6 +43,8 @@ Outcome<BridgeRequest> decode_bridge_request(std::string_view message_json) {
     request.service = BridgeRequest::Service::site_url;
   } else if (name == "cloudBackend") {
     request.service = BridgeRequest::Service::cloud_backend;
+  } else if (name == "nextEvent") {
+    request.service = BridgeRequest::Service::next_event;
   } else if (name == "openUrl") {
     auto url = string_member(message, "url", name);
     if (!url.ok()) return Failure{url.error()};

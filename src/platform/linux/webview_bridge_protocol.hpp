@@ -12,7 +12,8 @@
 namespace rackward {
 
 struct BridgeRequest {
-  enum class Service { invoke, app_version, open_url, site_url, cloud_backend };
+  // next_event: the page waits for the window's next event (a link the desktop opened).
+  enum class Service { invoke, app_version, open_url, site_url, cloud_backend, next_event };
   Service service = Service::invoke;
   std::string command;                      // invoke: the command name
   std::optional<nlohmann::json> arguments;  // invoke: the argument object; none when none was sent

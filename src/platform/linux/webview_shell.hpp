@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/linux/webview_command_thread.hpp"
+#include "platform/linux/webview_page_events.hpp"
 #include "platform/window_shell.hpp"
 
 namespace rackward {
@@ -46,6 +47,7 @@ struct WebviewShell {
   std::unique_ptr<CommandThread> commands;
   std::unordered_map<std::uint64_t, PendingReply> pending_calls;
   std::uint64_t next_call = 1;
+  PageEvents events;  // what the window has to tell the page, until the page asks
   int exit_status = 0;
 
   // Keeps reply until settle_call answers it; returns the call's number.

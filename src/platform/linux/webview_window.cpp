@@ -15,6 +15,8 @@
 #include "platform/linux/installed_fonts.hpp"
 #include "platform/linux/webview_bridge.hpp"
 #include "platform/linux/webview_edit_shortcuts.hpp"
+#include "platform/linux/webview_instance.hpp"
+#include "platform/linux/webview_instance_id.hpp"
 #include "platform/linux/webview_links.hpp"
 #include "platform/linux/webview_origin.hpp"
 #include "platform/linux/webview_scheme.hpp"
@@ -97,6 +99,11 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   if (shell.window != nullptr) gtk_widget_destroy(shell.window);
 }
 
+// Brings the window to the front for a later start of the application.
+void present_window(const WebviewShell& shell) {
+  if (shell.window != nullptr) gtk_window_present(GTK_WINDOW(shell.window));
+}
+
 // Runs what is still queued on the event thread, such as answers of commands that ended
 // while the window closed, so that nothing is left holding a reply. The rounds are bounded
 // because WebKit may keep sources of its own ready until its objects are gone.
@@ -110,6 +117,19 @@ void finish_pending_events() {
 }  // namespace
 
 int run_webview_window(const WindowOptions& options) {
+  // A window already open for this data folder takes this start's link, and this start ends: no
+  // display or toolkit is needed for that.
+  const auto folders = storage_folders(options.data_dir);
+  WindowClaim claim;
+  const auto instance_id = window_instance_id(RACKWARD_APPLICATION_ID, folders.data, storage_folders("").data);
+  switch (claim_window(instance_id, options.link, options.automation, claim)) {
+    case ClaimOutcome::handed_over:
+      return 0;
+    case ClaimOutcome::refused:
+      return 1;
+    case ClaimOutcome::claimed:
+      break;
+  }
   // The page narrows its font lists to the installed families before its first render: WebKit
   // asks fontconfig for every listed family at every size and weight on the page, and each missing
   // family made the window's first paint noticeably later. Reading fontconfig's configuration
@@ -123,7 +143,6 @@ int run_webview_window(const WindowOptions& options) {
     return 1;
   }
   gtk_window_set_default_icon_name(RACKWARD_APPLICATION_ID);
-  const auto folders = storage_folders(options.data_dir);
   // The page's storage holds the sealed notes and the account session: the data folder is private.
   if (const auto data = make_private_folder(folders.data); !data.ok()) {
     std::cerr << "rackward: " << data.error() << std::endl;
@@ -164,11 +183,20 @@ int run_webview_window(const WindowOptions& options) {
   // the longest time to be read.
   install_bridge(shell, content, font_families.get());
   add_edit_shortcuts(content);
+  if (!options.link.empty()) hand_link_to_page(shell, options.link);
+  claim.listen(
+      [&shell](const std::string& link) {
+        hand_link_to_page(shell, link);
+        present_window(shell);
+      },
+      [&shell] { present_window(shell); });
   webkit_web_view_load_uri(shell.view, app_start_uri);
   gtk_widget_show_all(shell.window);
   gtk_widget_grab_focus(GTK_WIDGET(shell.view));
   gtk_main();
 
+  // The next start opens a window of its own from here on, and hands nothing to this one.
+  claim.release();
   shell.commands.reset();
   g_cancellable_cancel(shell.cancellable);
   finish_pending_events();

@@ -54,7 +54,8 @@ desktop="$prefix/share/applications/$id.desktop"
 if [ -f "$desktop" ]; then
   report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate accepts the desktop entry: $report"
   [ -z "$report" ] || fail "desktop-file-validate has nothing to say: $report"
-  grep -qx "Exec=rackward" "$desktop" || fail "the desktop entry starts the executable"
+  grep -qx "Exec=rackward %u" "$desktop" || fail "the desktop entry starts the executable with the link it opens"
+  grep -qx "MimeType=x-scheme-handler/rackward;" "$desktop" || fail "the desktop entry opens rackward: links"
   grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names the icon"
 else
   fail "the desktop entry is in share/applications"

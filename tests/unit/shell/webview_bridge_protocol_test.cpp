@@ -37,6 +37,9 @@ TEST(WebviewBridgeProtocolTest, the_shell_services_are_recognised) {
   const auto cloud = decode_bridge_request(R"({"service":"cloudBackend"})");
   ASSERT_TRUE(cloud.ok());
   EXPECT_EQ(cloud.value().service, BridgeRequest::Service::cloud_backend);
+  const auto events = decode_bridge_request(R"({"service":"nextEvent"})");
+  ASSERT_TRUE(events.ok());
+  EXPECT_EQ(events.value().service, BridgeRequest::Service::next_event);
   const auto link = decode_bridge_request(R"({"service":"openUrl","url":"https://example.com/a?b=c"})");
   ASSERT_TRUE(link.ok());
   EXPECT_EQ(link.value().service, BridgeRequest::Service::open_url);

@@ -1,7 +1,8 @@
 // The auth side: e-mail and password accounts with sign-up (confirmation on or off), password and
-// refresh-token grants with rotation, recovery and confirmation links through the outbox, the
-// user's own record, and sign-out. Answers carry the codes and statuses the client branches on.
-import { createHash, randomBytes } from "node:crypto";
+// refresh-token grants with rotation, recovery (implicit, or with a code challenge and a one-time
+// code) and confirmation links through the outbox, the user's own record, and sign-out. Answers
+// carry the codes and statuses the client branches on.
+import { createHash, randomBytes, randomUUID, timingSafeEqual } from "node:crypto";
 import { HttpError, readJsonBody, sendEmpty, sendJson } from "./http_exchange.mjs";
 import { signToken, TokenError, verifyToken } from "./json_web_token.mjs";
 import { hashPassword, passwordMatches } from "./passwords.mjs";
@@ -9,6 +10,8 @@ import { hashPassword, passwordMatches } from "./passwords.mjs";
 const minimumPasswordLength = 6;
 const maximumPasswordLength = 72;
 const recoveryLinkSeconds = 3600;
+// How long the one-time code of a PKCE recovery can be exchanged after the mail link's visit.
+const authCodeSeconds = 300;
 const confirmationLinkSeconds = 86400;
 const authBodyLimit = 64 * 1024;
 // Checked when an address has no account, so that a wrong address takes as long as a wrong password.
@@ -304,17 +307,104 @@ export function createAuthService({
     return outcome.session;
   }
 
+  // The code challenge of a PKCE request, or none for the implicit flow.
+  function codeChallenge(body) {
+    if (body.code_challenge === undefined || body.code_challenge === null || body.code_challenge === "")
+      return null;
+    const method =
+      typeof body.code_challenge_method === "string" ? body.code_challenge_method.toLowerCase() : "";
+    if (
+      typeof body.code_challenge !== "string" ||
+      !/^[A-Za-z0-9._~-]{43,128}$/.test(body.code_challenge) ||
+      !["s256", "plain"].includes(method)
+    ) {
+      throw authError(400, "validation_failed", "Invalid code challenge or code challenge method");
+    }
+    return { challenge: body.code_challenge, method };
+  }
+
   async function recover(body, url) {
     const email = normalizedEmail(body.email);
+    const challenge = codeChallenge(body);
     const redirectTo = allowedRedirect(url.searchParams.get("redirect_to"));
     const token = newToken();
-    const updated = await pool.query(
-      "update auth.users set recovery_token_hash = $2, recovery_sent_at = now() where email = $1 returning id",
-      [email, digest(token)],
-    );
+    const user = await transaction(async (client) => {
+      const updated = await client.query(
+        "update auth.users set recovery_token_hash = $2, recovery_sent_at = now() where email = $1 returning id",
+        [email, digest(token)],
+      );
+      const found = updated.rows[0];
+      if (!found) return null;
+      // Only the latest request's challenge counts, as only its mail's token does.
+      await client.query(
+        "delete from auth.flow_state where user_id = $1 and authentication_method = 'recovery'",
+        [found.id],
+      );
+      if (challenge) {
+        await client.query(
+          `insert into auth.flow_state (user_id, code_challenge, code_challenge_method, authentication_method)
+           values ($1, $2, $3, 'recovery')`,
+          [found.id, challenge.challenge, challenge.method],
+        );
+      }
+      return found;
+    });
     // The answer is the same whether or not the address has an account.
-    if (updated.rowCount === 1) sendLinkMail(email, "recovery", token, redirectTo);
+    if (user) sendLinkMail(email, "recovery", token, redirectTo);
     return {};
+  }
+
+  // A recovery whose request carried a code challenge: the link's visit gives a one-time code
+  // instead of a session, to be exchanged by the requester alone.
+  async function issueAuthCode(client, userId) {
+    const code = randomUUID();
+    const issued = await client.query(
+      `update auth.flow_state set auth_code_hash = $2, auth_code_issued_at = now()
+        where user_id = $1 and authentication_method = 'recovery' and auth_code_hash is null returning id`,
+      [userId, digest(code)],
+    );
+    return issued.rowCount === 1 ? code : null;
+  }
+
+  async function pkceGrant(body) {
+    if (
+      typeof body.auth_code !== "string" ||
+      body.auth_code === "" ||
+      typeof body.code_verifier !== "string"
+    ) {
+      throw authError(
+        400,
+        "validation_failed",
+        "invalid request: both auth code and code verifier should be non-empty",
+      );
+    }
+    const outcome = await transaction(async (client) => {
+      const flow = (
+        await client.query(
+          `delete from auth.flow_state where auth_code_hash = $1
+            and auth_code_issued_at > now() - make_interval(secs => $2) returning *`,
+          [digest(body.auth_code), authCodeSeconds],
+        )
+      ).rows[0];
+      if (!flow) return { error: "flow_state_not_found" };
+      const given =
+        flow.code_challenge_method === "s256"
+          ? createHash("sha256").update(body.code_verifier).digest("base64url")
+          : body.code_verifier;
+      const matches =
+        Buffer.byteLength(given) === Buffer.byteLength(flow.code_challenge) &&
+        timingSafeEqual(Buffer.from(given), Buffer.from(flow.code_challenge));
+      // A wrong verifier uses the code up all the same: it cannot be tried again.
+      if (!matches) return { error: "bad_code_verifier" };
+      return { session: await startSession(client, flow.user_id, "otp") };
+    });
+    if (outcome.error === "flow_state_not_found") {
+      throw authError(404, outcome.error, "invalid flow state, no valid flow state found");
+    }
+    if (outcome.error) {
+      throw authError(403, outcome.error, "code challenge does not match previously saved code verifier");
+    }
+    return outcome.session;
   }
 
   // Uses a link's token once: the user whose token it is, or none when it is unknown or too old.
@@ -343,10 +433,17 @@ export function createAuthService({
     );
   }
 
+  // What a link's token gives: a one-time code for a PKCE recovery, else a session; none when
+  // the token is unknown or too old.
   async function verifyLink(type, token) {
     return transaction(async (client) => {
       const user = await consumeLinkToken(client, type, token);
-      return user ? startSession(client, user.id, type === "recovery" ? "otp" : "email/signup") : null;
+      if (!user) return null;
+      if (type === "recovery") {
+        const code = await issueAuthCode(client, user.id);
+        if (code) return { code };
+      }
+      return { session: await startSession(client, user.id, type === "recovery" ? "otp" : "email/signup") };
     });
   }
 
@@ -354,12 +451,18 @@ export function createAuthService({
   async function followLink(response, url) {
     const type = url.searchParams.get("type") ?? "";
     const target = new URL(allowedRedirect(url.searchParams.get("redirect_to")));
-    let session = null;
+    let verified = null;
     try {
-      session = await verifyLink(type, url.searchParams.get("token"));
+      verified = await verifyLink(type, url.searchParams.get("token"));
     } catch (error) {
       if (!(error instanceof HttpError)) throw error;
     }
+    if (verified?.code) {
+      target.searchParams.set("code", verified.code);
+      sendEmpty(response, 303, { Location: target.href, "Cache-Control": "no-store" });
+      return;
+    }
+    const session = verified?.session ?? null;
     const fragment = new URLSearchParams(
       session
         ? {
@@ -384,9 +487,16 @@ export function createAuthService({
     if (typeof body.token_hash !== "string") {
       throw authError(400, "validation_failed", "The stand-in verifies a token_hash from a mail link");
     }
-    const session = await verifyLink(body.type, body.token_hash);
-    if (!session) throw authError(403, "otp_expired", "Email link is invalid or has expired");
-    return session;
+    const verified = await verifyLink(body.type, body.token_hash);
+    if (!verified) throw authError(403, "otp_expired", "Email link is invalid or has expired");
+    if (!verified.session) {
+      throw authError(
+        400,
+        "validation_failed",
+        "The stand-in verifies a PKCE recovery only through the mail link",
+      );
+    }
+    return verified.session;
   }
 
   // The caller's claims and the live session they name.
@@ -475,6 +585,7 @@ export function createAuthService({
       const grant = url.searchParams.get("grant_type");
       if (grant === "password") return sendJson(response, 200, await passwordGrant(await bodyObject()));
       if (grant === "refresh_token") return sendJson(response, 200, await refreshGrant(await bodyObject()));
+      if (grant === "pkce") return sendJson(response, 200, await pkceGrant(await bodyObject()));
       throw authError(400, "validation_failed", "Unsupported grant type");
     }
     if (route === "recover" && method === "POST")

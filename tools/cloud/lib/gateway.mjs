@@ -7,6 +7,7 @@ import { createAuthService } from "./auth_service.mjs";
 import { corsHeaders, HttpError, sendEmpty, sendJson } from "./http_exchange.mjs";
 import { Outbox } from "./outbox.mjs";
 import { serveTableRequest } from "./rest_service.mjs";
+import { serveFunctionCall } from "./rpc_service.mjs";
 
 // The application's own page, served by the window from its custom scheme.
 export const applicationOrigin = "rackward://app";
@@ -87,6 +88,18 @@ export async function startGateway({
       await serveAuthRequest(request, response, auth[1], url);
       return;
     }
+    const rpc = /^\/rest\/v1\/rpc\/([^/]+)$/.exec(path);
+    if (rpc) {
+      await serveFunctionCall(request, response, {
+        name: rpc[1],
+        url,
+        pool: restPool,
+        publishableKey,
+        jwtSecret,
+        bodyLimit,
+      });
+      return;
+    }
     const table = /^\/rest\/v1\/([^/]+)$/.exec(path);
     if (table) {
       await serveTableRequest(request, response, {
@@ -135,6 +148,10 @@ export async function startGateway({
     }
   });
   server.requestTimeout = 120_000;
+  // A client reuses an idle connection for a while; the server must not close it sooner, or a
+  // large upload on it meets a reset instead of an answer (the hosted side keeps them a minute).
+  server.keepAliveTimeout = 65_000;
+  server.headersTimeout = 66_000;
 
   await new Promise((resolve, reject) => {
     server.once("error", reject);

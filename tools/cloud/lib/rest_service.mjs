@@ -53,6 +53,9 @@ export function requestIdentity(request, { publishableKey, jwtSecret }) {
 }
 
 function statusOfDatabaseError(code, role) {
+  // A function may name the HTTP status itself: PT413 answers 413.
+  if (/^PT[1-5][0-9]{2}$/.test(code)) return Number(code.slice(2));
+  if (code === "P0001") return 400;
   if (code === "42501") return role === "anon" ? 401 : 403;
   if (code === "23505" || code === "23503") return 409;
   if (code === "42P01" || code === "42883") return 404;
@@ -70,7 +73,7 @@ function databaseError(error, role) {
   });
 }
 
-async function inCallerTransaction(pool, identity, work) {
+export async function inCallerTransaction(pool, identity, work) {
   const client = await pool.connect();
   try {
     await client.query("begin");
@@ -89,7 +92,7 @@ async function inCallerTransaction(pool, identity, work) {
   }
 }
 
-function checkSchema(request) {
+export function checkSchema(request) {
   const profile = request.headers["accept-profile"] ?? request.headers["content-profile"];
   if (profile !== undefined && profile !== "public") {
     throw new HttpError(406, {
