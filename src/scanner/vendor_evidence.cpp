@@ -10,38 +10,16 @@
 namespace rackward {
 namespace {
 
-// Compared with a folder name trimmed and in lower case.
-constexpr std::array<std::string_view, 31> generic_folder_names{"vst",
-                                                                "aax",
-                                                                "user",
-                                                                "home",
-                                                                "vst2",
-                                                                "vst3",
-                                                                "clap",
-                                                                "avid",
-                                                                "users",
-                                                                "audio",
-                                                                "macos",
-                                                                "common",
-                                                                "plugin",
-                                                                "library",
-                                                                "plugins",
-                                                                "programs",
-                                                                "plug-ins",
-                                                                "contents",
-                                                                "component",
-                                                                "aaxplugin",
-                                                                "steinberg",
-                                                                "resources",
-                                                                "vstplugins",
-                                                                "components",
-                                                                "aaxplugins",
-                                                                "vst plugins",
-                                                                "applications",
-                                                                "common files",
-                                                                "program files",
-                                                                "application support",
-                                                                "program files (x86)"};
+// Compared with a folder name trimmed and in lower case: the folders on the way to every default
+// plug-in folder of both platforms, and the names that such folders commonly have elsewhere.
+constexpr std::array<std::string_view, 42> generic_folder_names{
+    "vst", "aax", "user", "home", "vst2", "vst3", "clap", "avid", "users", "audio", "macos", "common", "plugin",
+    "library", "plugins", "programs", "plug-ins", "contents", "component", "aaxplugin", "steinberg", "resources",
+    "vstplugins", "components", "aaxplugins", "vst plugins", "applications", "common files", "program files",
+    "application support", "program files (x86)",
+    // The Linux plug-in folders: /usr/lib/vst3, /usr/local/lib/lxvst, ~/.clap, /usr/lib/lv2 and
+    // their kin.
+    "usr", "lib", "lib64", "local", "lxvst", "lv2", ".vst", ".vst3", ".clap", ".lxvst", ".lv2"};
 
 std::size_t character_count(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(
@@ -85,6 +63,29 @@ std::vector<std::string_view> components_of(std::string_view path) {
   return components;
 }
 
+bool same_folder_name(std::string_view left, std::string_view right) {
+  return left == right || to_unicode_lower(left) == to_unicode_lower(right);
+}
+
+// How many components after the root name a home folder: the user's own, or /home/NAME or
+// /Users/NAME, the home folders of either platform (another user's, or those on a disk from
+// another computer). A home folder is named after its user, never after a plug-in's maker, so an
+// account name is no evidence. Folder names are compared ignoring case, as an extra folder is
+// walked in lower case.
+std::size_t home_components(const std::vector<std::string_view>& components, std::string_view home_folder) {
+  if (components.empty() || components.front() != "/") return 0;
+  const auto home = components_of(home_folder);
+  if (home.size() >= 2 && home.front() == "/" && components.size() >= home.size() &&
+      std::equal(home.begin() + 1, home.end(), components.begin() + 1, same_folder_name)) {
+    return home.size() - 1;
+  }
+  if (components.size() >= 3 &&
+      (equals_ignoring_ascii_case(components[1], "home") || equals_ignoring_ascii_case(components[1], "users"))) {
+    return 2;
+  }
+  return 0;
+}
+
 bool mentions_landr(std::string_view name, std::string_view path_text) {
   constexpr std::string_view name_start = "landr ";
   if (equals_ignoring_ascii_case(name.substr(0, name_start.size()), name_start)) return true;
@@ -94,10 +95,13 @@ bool mentions_landr(std::string_view name, std::string_view path_text) {
 
 }  // namespace
 
-std::optional<std::string> install_path_name(std::string_view path_text) {
+std::optional<std::string> install_path_name(std::string_view path_text, std::string_view home_folder) {
+  const auto components = components_of(parent_of(path_text));
+  const auto home_ends = 1 + home_components(components, home_folder);
   std::optional<std::string_view> kept;
-  for (const auto component : components_of(parent_of(path_text))) {
-    const auto trimmed = trim_whitespace(component);
+  for (std::size_t index = 0; index < components.size(); ++index) {
+    if (index > 0 && index < home_ends) continue;
+    const auto trimmed = trim_whitespace(components[index]);
     if (trimmed.empty() || is_generic_folder_name(trimmed) || is_drive_letter(trimmed)) continue;
     kept = trimmed;
   }
@@ -106,7 +110,8 @@ std::optional<std::string> install_path_name(std::string_view path_text) {
 }
 
 std::vector<VendorEvidence> gather_vendor_evidence(const BundleMetadata& metadata, std::string_view name,
-                                                   std::string_view path_text, std::string_view file_name) {
+                                                   std::string_view path_text, std::string_view file_name,
+                                                   std::string_view home_folder) {
   std::vector<VendorEvidence> evidence;
   const auto add = [&evidence](const std::optional<std::string>& value, std::string_view source,
                                std::uint8_t confidence) {
@@ -117,7 +122,7 @@ std::vector<VendorEvidence> gather_vendor_evidence(const BundleMetadata& metadat
   add(metadata.vendor, "plugin_metadata_vendor", 100);
   add(metadata.domain, "plugin_metadata_url_or_domain", 92);
   add(metadata.bundle_identifier, "bundle_identifier", 90);
-  add(install_path_name(path_text), "install_path", 70);
+  add(install_path_name(path_text, home_folder), "install_path", 70);
   add(std::string(name), "plugin_name", 40);
   add(std::string(file_name), "filename", 40);
   return evidence;
