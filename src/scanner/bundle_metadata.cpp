@@ -89,8 +89,12 @@ void read_module_information(std::string_view text, BundleMetadata& metadata) {
                                               {"version"},
                                               {"URL", factory},
                                               {"Vendor", factory}}};
-  const auto relaxed = without_trailing_commas(text);
-  const auto members = string_members(relaxed ? std::string_view(*relaxed) : text, paths);
+  auto members = string_members(text, paths);
+  // The VST3 SDK ends its lists with a comma: such a text is read again without those commas. Text
+  // that a strict reading accepts is never copied.
+  if (!members) {
+    if (const auto relaxed = without_trailing_commas(text)) members = string_members(*relaxed, paths);
+  }
   if (!members) return;
   const std::span<const std::optional<std::string>> values(*members);
   if (!metadata.domain) {

@@ -46,44 +46,54 @@ std::string_view parent_of(std::string_view path_text) {
   return path_text.substr(0, slash);
 }
 
-// Components as a path reads them: the root as "/", empty pieces and inner "." dropped, ".." kept.
-std::vector<std::string_view> components_of(std::string_view path) {
-  std::vector<std::string_view> components;
-  if (path.starts_with('/')) components.emplace_back("/");
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const auto slash = path.find('/', start);
+// The next component of a path from position on, as a path reads them: empty pieces and inner "."
+// skipped, ".." kept; none at the end. Position moves past it.
+std::optional<std::string_view> next_component(std::string_view path, std::size_t& position) {
+  while (position < path.size()) {
+    const auto slash = path.find('/', position);
     const auto end = slash == std::string_view::npos ? path.size() : slash;
-    const auto piece = path.substr(start, end - start);
-    const bool leading_dot = start == 0 && piece == ".";
-    if (!piece.empty() && (piece != "." || leading_dot)) components.push_back(piece);
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
+    const auto piece = path.substr(position, end - position);
+    const bool leading_dot = position == 0 && piece == ".";
+    position = end == path.size() ? end : end + 1;
+    if (!piece.empty() && (piece != "." || leading_dot)) return piece;
   }
-  return components;
+  return std::nullopt;
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
 }
 
 bool same_folder_name(std::string_view left, std::string_view right) {
-  return left == right || to_unicode_lower(left) == to_unicode_lower(right);
+  if (left.size() == right.size() && equals_ignoring_ascii_case(left, right)) return true;
+  return !(is_ascii(left) && is_ascii(right)) && to_unicode_lower(left) == to_unicode_lower(right);
 }
 
-// How many components after the root name a home folder: the user's own, or /home/NAME or
-// /Users/NAME, the home folders of either platform (another user's, or those on a disk from
-// another computer). A home folder is named after its user, never after a plug-in's maker, so an
-// account name is no evidence. Folder names are compared ignoring case, as an extra folder is
-// walked in lower case.
-std::size_t home_components(const std::vector<std::string_view>& components, std::string_view home_folder) {
-  if (components.empty() || components.front() != "/") return 0;
-  const auto home = components_of(home_folder);
-  if (home.size() >= 2 && home.front() == "/" && components.size() >= home.size() &&
-      std::equal(home.begin() + 1, home.end(), components.begin() + 1, same_folder_name)) {
-    return home.size() - 1;
+// Where the components after the root that name a home folder end in an absolute path: after the
+// user's own home folder, or after /home/NAME or /Users/NAME, the home folders of either platform
+// (another user's, or those on a disk from another computer); just past the root when there are
+// none. A home folder is named after its user, never after a plug-in's maker, so an account name
+// is no evidence. Folder names are compared ignoring case, as an extra folder is walked in lower
+// case.
+std::size_t after_home_folder(std::string_view path, std::string_view home_folder) {
+  if (home_folder.starts_with('/')) {
+    std::size_t home_position = 1;
+    std::size_t path_position = 1;
+    bool matched = false;
+    while (const auto home_component = next_component(home_folder, home_position)) {
+      const auto path_component = next_component(path, path_position);
+      matched = path_component && same_folder_name(*path_component, *home_component);
+      if (!matched) break;
+    }
+    if (matched) return path_position;
   }
-  if (components.size() >= 3 &&
-      (equals_ignoring_ascii_case(components[1], "home") || equals_ignoring_ascii_case(components[1], "users"))) {
-    return 2;
+  std::size_t position = 1;
+  const auto first = next_component(path, position);
+  if (first && (equals_ignoring_ascii_case(*first, "home") || equals_ignoring_ascii_case(*first, "users")) &&
+      next_component(path, position)) {
+    return position;
   }
-  return 0;
+  return 1;
 }
 
 bool mentions_landr(std::string_view name, std::string_view path_text) {
@@ -96,12 +106,15 @@ bool mentions_landr(std::string_view name, std::string_view path_text) {
 }  // namespace
 
 std::optional<std::string> install_path_name(std::string_view path_text, std::string_view home_folder) {
-  const auto components = components_of(parent_of(path_text));
-  const auto home_ends = 1 + home_components(components, home_folder);
+  const auto parent = parent_of(path_text);
   std::optional<std::string_view> kept;
-  for (std::size_t index = 0; index < components.size(); ++index) {
-    if (index > 0 && index < home_ends) continue;
-    const auto trimmed = trim_whitespace(components[index]);
+  std::size_t position = 0;
+  if (parent.starts_with('/')) {
+    kept = parent.substr(0, 1);  // the root counts as the component "/"
+    position = after_home_folder(parent, home_folder);
+  }
+  while (const auto component = next_component(parent, position)) {
+    const auto trimmed = trim_whitespace(*component);
     if (trimmed.empty() || is_generic_folder_name(trimmed) || is_drive_letter(trimmed)) continue;
     kept = trimmed;
   }
