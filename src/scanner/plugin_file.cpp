@@ -1,5 +1,6 @@
-// Examining a recognised path: one status query, or the opening of the shared object or the
-// listing of the folder that the form's check needs anyway, which give the identity too.
+// Examining a recognised path: one status query, or none when the walk listed the bundle for
+// another format; or the opening of the shared object or the listing of the folder that the
+// form's check needs anyway, which give the identity too.
 #include "scanner/plugin_file.hpp"
 
 #include <dirent.h>
@@ -74,7 +75,7 @@ PluginFile examine_folder_with_shared_object(const std::string& path) {
 
 }  // namespace
 
-PluginFile examine_plugin_file(const std::string& path, const PluginFormat& format) {
+PluginFile examine_plugin_file(const std::string& path, const PluginFormat& format, const BundleListings* bundle) {
   switch (format.contents) {
     case PluginContents::vst_entry_point:
       return examine_shared_object(path);
@@ -83,6 +84,7 @@ PluginFile examine_plugin_file(const std::string& path, const PluginFormat& form
     case PluginContents::anything:
       break;
   }
+  if (bundle != nullptr && bundle->bundle_folder) return {true, bundle->bundle_folder->identity};
   return {true, identity_at(path)};
 }
 

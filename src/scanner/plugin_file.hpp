@@ -7,6 +7,7 @@
 
 #include "platform/folder_listing.hpp"
 #include "platform/plugin_folders.hpp"
+#include "scanner/bundle_listings.hpp"
 
 namespace rackward {
 
@@ -18,7 +19,9 @@ struct PluginFile {
 };
 
 // Checks what the form asks a plug-in to hold (PluginContents); nothing is loaded or run, and a
-// shared object's symbols are read within fixed bounds.
-PluginFile examine_plugin_file(const std::string& path, const PluginFormat& format);
+// shared object's symbols are read within fixed bounds. The bundle's own listing, when the walk
+// has it, gives the identity without a query.
+PluginFile examine_plugin_file(const std::string& path, const PluginFormat& format,
+                               const BundleListings* bundle = nullptr);
 
 }  // namespace rackward

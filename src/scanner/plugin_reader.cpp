@@ -55,7 +55,7 @@ std::optional<Plugin> read_plugin(const std::string& path, const PluginFormat& f
 
 void add_plugin_from_path(const std::string& path, const PluginFormat& format, PluginReading& reading,
                           const BundleListings* bundle) {
-  if (!examine_plugin_file(path, format).is_plugin) return;
+  if (!examine_plugin_file(path, format, bundle).is_plugin) return;
   if (auto record = read_plugin(path, format, reading.catalogue, reading.search_page, reading.home_folder, bundle)) {
     reading.results.push_back(std::move(*record));
   }

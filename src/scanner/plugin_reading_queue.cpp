@@ -73,7 +73,7 @@ void PluginReadingQueue::read_next(std::unique_lock<std::mutex>& lock) {
     const auto found = std::move(found_[slot]);
     lock.unlock();
     try {
-      const auto file = examine_plugin_file(found.path, *found.format);
+      const auto file = examine_plugin_file(found.path, *found.format, found.bundle.get());
       read.identity = file.identity;
       if (file.is_plugin) {
         read.record =
