@@ -10,6 +10,7 @@
 #include "common/file_reading.hpp"
 #include "common/json_depth.hpp"
 #include "scanner/info_plist.hpp"
+#include "scanner/json_trailing_commas.hpp"
 #include "scanner/top_level_strings.hpp"
 #include "vendors/vendor_matching.hpp"
 #include "vendors/vendor_text_operations.hpp"
@@ -73,17 +74,39 @@ void take_module_information(const std::string& file, BundleMetadata& metadata) 
 
 void read_module_information(std::string_view text, BundleMetadata& metadata) {
   if (json_nests_deeper_than(text)) return;
-  // Address keys, then vendor keys, then version keys, each group in the order they are tried.
-  constexpr std::array<std::string_view, 10> keys{"URL",    "url",     "Website", "website", "Vendor",
-                                                  "vendor", "Company", "company", "Version", "version"};
-  const auto members = top_level_string_members(text, keys);
+  // Address keys, then vendor keys, then version keys, each group in the order they are tried;
+  // then the maker's address and name as the VST3 SDK writes them, under "Factory Info".
+  constexpr std::string_view factory = "Factory Info";
+  constexpr std::array<MemberPath, 12> paths{{{"URL"},
+                                              {"url"},
+                                              {"Website"},
+                                              {"website"},
+                                              {"Vendor"},
+                                              {"vendor"},
+                                              {"Company"},
+                                              {"company"},
+                                              {"Version"},
+                                              {"version"},
+                                              {"URL", factory},
+                                              {"Vendor", factory}}};
+  auto members = string_members(text, paths);
+  // The VST3 SDK ends its lists with a comma: such a text is read again without those commas. Text
+  // that a strict reading accepts is never copied.
+  if (!members) {
+    if (const auto relaxed = without_trailing_commas(text)) members = string_members(*relaxed, paths);
+  }
   if (!members) return;
   const std::span<const std::optional<std::string>> values(*members);
   if (!metadata.domain) {
     // Only the first address present is tried; when it names no domain the others are not consulted.
-    if (const auto address = first_nonblank_string(values.subspan(0, 4))) metadata.domain = domain_from_url(*address);
+    auto address = first_nonblank_string(values.subspan(0, 4));
+    if (!address) address = first_nonblank_string(values.subspan(10, 1));
+    if (address) metadata.domain = domain_from_url(*address);
   }
-  if (!metadata.vendor) metadata.vendor = first_nonblank_string(values.subspan(4, 4));
+  if (!metadata.vendor) {
+    metadata.vendor = first_nonblank_string(values.subspan(4, 4));
+    if (!metadata.vendor) metadata.vendor = first_nonblank_string(values.subspan(11, 1));
+  }
   if (!metadata.version) metadata.version = first_nonblank_string(values.subspan(8, 2));
 }
 

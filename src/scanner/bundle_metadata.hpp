@@ -21,7 +21,9 @@ struct BundleMetadata {
   std::optional<std::string> domain;
 };
 
-// Fills the values still absent from one module-information document; text that is not a JSON
+// Fills the values still absent from one module-information document: the top-level keys first,
+// then the vendor and address under "Factory Info", where the VST3 SDK writes them. Commas that end
+// an array or an object are accepted, as the SDK writes them; text that is otherwise not a JSON
 // object, or nests too deeply, contributes nothing.
 void read_module_information(std::string_view text, BundleMetadata& metadata);
 

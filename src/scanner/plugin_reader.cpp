@@ -4,6 +4,8 @@
 #include "common/unicode_text.hpp"
 #include "plugin_names/plugin_name_cleaning.hpp"
 #include "scanner/bundle_metadata.hpp"
+#include "scanner/plugin_file.hpp"
+#include "scanner/shared_object_name.hpp"
 #include "scanner/vendor_evidence.hpp"
 #include "vendors/vendor_matching.hpp"
 
@@ -12,13 +14,9 @@ namespace rackward {
 namespace {
 
 // A shared object is named after its plug-in plus ".so", an ending that name cleaning does not know
-// because it is no plug-in extension anywhere else.
+// because it is no plug-in extension anywhere else, and often with its format or "lib" run on.
 std::string_view name_from_file(std::string_view file_name, const PluginFormat& format) {
-  constexpr std::string_view shared_object = ".so";
-  if (format.extension == shared_object && file_name.ends_with(shared_object)) {
-    file_name.remove_suffix(shared_object.size());
-  }
-  return file_name;
+  return format.extension == ".so" ? plugin_name_of_shared_object(file_name) : file_name;
 }
 
 // The last component, empty when the path ends with a separator (as a path's file name is).
@@ -30,14 +28,15 @@ std::string_view file_name_of(std::string_view path) {
 }  // namespace
 
 std::optional<Plugin> read_plugin(const std::string& path, const PluginFormat& format, VendorCatalogueSource& catalogue,
-                                  std::string_view search_page, const BundleListings* bundle) {
+                                  std::string_view search_page, std::string_view home_folder,
+                                  const BundleListings* bundle) {
   const auto file_name = file_name_of(path);
   if (file_name.empty() || file_name == "." || file_name == ".." || !is_utf8_text(file_name)) return std::nullopt;
 
   const auto metadata = read_bundle_metadata(path, catalogue, bundle);
   auto name = clean_plugin_name(metadata.name ? *metadata.name : name_from_file(file_name, format));
   auto path_text = text_from_bytes(path);
-  const auto evidence = gather_vendor_evidence(metadata, name, path_text, file_name);
+  const auto evidence = gather_vendor_evidence(metadata, name, path_text, file_name, home_folder);
   auto vendor_fields = resolve_vendor(catalogue, search_page, evidence, name, metadata.vendor, metadata.domain);
 
   return Plugin{
@@ -56,7 +55,8 @@ std::optional<Plugin> read_plugin(const std::string& path, const PluginFormat& f
 
 void add_plugin_from_path(const std::string& path, const PluginFormat& format, PluginReading& reading,
                           const BundleListings* bundle) {
-  if (auto record = read_plugin(path, format, reading.catalogue, reading.search_page, bundle)) {
+  if (!examine_plugin_file(path, format, bundle).is_plugin) return;
+  if (auto record = read_plugin(path, format, reading.catalogue, reading.search_page, reading.home_folder, bundle)) {
     reading.results.push_back(std::move(*record));
   }
 }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "scanner/plugin_file.hpp"
 #include "scanner/plugin_reader.hpp"
 
 namespace rackward {
@@ -28,9 +29,11 @@ std::size_t default_plugin_readers() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_readers);
 }
 
-PluginReadingQueue::PluginReadingQueue(VendorCatalogueSource& catalogue, std::string search_page, std::size_t readers)
+PluginReadingQueue::PluginReadingQueue(VendorCatalogueSource& catalogue, std::string search_page,
+                                       std::string home_folder, std::size_t readers)
     : catalogue_(catalogue),
       search_page_(std::move(search_page)),
+      home_folder_(std::move(home_folder)),
       readers_(std::max<std::size_t>(readers, 1)),
       most_waiting_(readers_ == 1 ? 0 : readers_ * most_waiting_per_reader) {}
 
@@ -49,7 +52,7 @@ std::size_t PluginReadingQueue::add(FoundPlugin found) {
   return slot;
 }
 
-std::vector<std::optional<Plugin>> PluginReadingQueue::finish() {
+std::vector<ReadPlugin> PluginReadingQueue::finish() {
   {
     std::unique_lock lock(mutex_);
     walk_finished_ = true;
@@ -63,20 +66,25 @@ std::vector<std::optional<Plugin>> PluginReadingQueue::finish() {
 
 void PluginReadingQueue::read_next(std::unique_lock<std::mutex>& lock) {
   const auto slot = next_to_read_++;
-  std::optional<Plugin> record;
+  ReadPlugin read;
   std::exception_ptr error;
   {
     // Taken out of the queue so that its listings are freed here, outside the lock.
     const auto found = std::move(found_[slot]);
     lock.unlock();
     try {
-      record = read_plugin(found.path, *found.format, catalogue_, search_page_, found.bundle.get());
+      const auto file = examine_plugin_file(found.path, *found.format, found.bundle.get());
+      read.identity = file.identity;
+      if (file.is_plugin) {
+        read.record =
+            read_plugin(found.path, *found.format, catalogue_, search_page_, home_folder_, found.bundle.get());
+      }
     } catch (...) {
       error = std::current_exception();
     }
   }
   lock.lock();
-  records_[slot] = std::move(record);
+  records_[slot] = std::move(read);
   if (error && (!first_error_ || slot < first_error_slot_)) {
     first_error_ = error;
     first_error_slot_ = slot;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/folder_listing.hpp"
 #include "platform/plugin_folders.hpp"
 #include "scanner/bundle_listings.hpp"
 #include "scanner/plugin_record.hpp"
@@ -28,6 +29,13 @@ struct FoundPlugin {
   std::shared_ptr<const BundleListings> bundle;
 };
 
+// What a slot holds once read: the record (none where the path gave none) and the identity of the
+// file or folder on disk, which tells a plug-in reached again at another path.
+struct ReadPlugin {
+  std::optional<Plugin> record;
+  std::optional<FolderIdentity> identity;
+};
+
 // The readers a scan uses on this machine: one per core, at most four.
 std::size_t default_plugin_readers();
 
@@ -35,8 +43,9 @@ class PluginReadingQueue {
  public:
   // readers counts the calling thread, which reads whenever the queue is full and after the walk;
   // one reader reads every plug-in on the calling thread as it is found. The catalogue must be
-  // safe to load from several threads.
-  PluginReadingQueue(VendorCatalogueSource& catalogue, std::string search_page, std::size_t readers);
+  // safe to load from several threads. The home folder's names are no vendor evidence.
+  PluginReadingQueue(VendorCatalogueSource& catalogue, std::string search_page, std::string home_folder,
+                     std::size_t readers);
   PluginReadingQueue(const PluginReadingQueue&) = delete;
   PluginReadingQueue& operator=(const PluginReadingQueue&) = delete;
   // A queue left without finish (the walk failed) stops its threads without reading on.
@@ -46,9 +55,9 @@ class PluginReadingQueue {
   std::size_t add(FoundPlugin found);
 
   // Reads what is left, waits for the other threads and answers the records by slot (none where a
-  // plug-in gives no record). Should reading a plug-in have thrown, the first such exception in
-  // slot order is thrown again here, as the walk on one thread would have thrown it.
-  std::vector<std::optional<Plugin>> finish();
+  // path holds no plug-in or gives no record). Should reading a plug-in have thrown, the first such
+  // exception in slot order is thrown again here, as the walk on one thread would have thrown it.
+  std::vector<ReadPlugin> finish();
 
  private:
   // Reads the next waiting plug-in; the lock is held on entry and on return, not while reading.
@@ -59,13 +68,14 @@ class PluginReadingQueue {
 
   VendorCatalogueSource& catalogue_;
   const std::string search_page_;
+  const std::string home_folder_;
   const std::size_t readers_;
   const std::size_t most_waiting_;
 
   std::mutex mutex_;
   std::condition_variable work_arrived_;
   std::vector<FoundPlugin> found_;  // by slot; a plug-in taken for reading leaves an empty husk
-  std::vector<std::optional<Plugin>> records_;
+  std::vector<ReadPlugin> records_;
   std::size_t next_to_read_ = 0;
   std::size_t idle_threads_ = 0;
   bool walk_finished_ = false;

@@ -3,6 +3,7 @@
 // walked on its own. The plug-ins are read on a few threads while the walks go on.
 #include "scanner/scan_plugins.hpp"
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -36,7 +37,7 @@ struct WalkPlan {
 // formats of one name with different endings.
 bool is_same_format(const PluginFormat& left, const PluginFormat& right) {
   return left.name == right.name && left.extension == right.extension &&
-         left.folders_not_entered == right.folders_not_entered;
+         left.folders_not_entered == right.folders_not_entered && left.contents == right.contents;
 }
 
 WalkPlan plan_walks(const std::vector<ScanRoot>& roots) {
@@ -82,7 +83,7 @@ std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders
   ScanVendorCatalogue scan_catalogue(catalogue);
   const auto plan = resolve_scan_roots(options, plugin_folders);
   const auto walks = plan_walks(plan.roots);
-  PluginReadingQueue reading(scan_catalogue, std::string(search_page), readers);
+  PluginReadingQueue reading(scan_catalogue, std::string(search_page), plugin_folders.home_folder, readers);
 
   // found[walk][format]: the slots of the plug-ins that walk found for that format.
   std::vector<std::vector<std::vector<std::size_t>>> found(walks.walks.size());
@@ -105,13 +106,21 @@ std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders
     uses_left[index].assign(walks.walks[index].formats.size(), 0);
   }
   for (const auto& source : walks.sources) ++uses_left[source.walk][source.format];
+  // A plug-in of one format reached again at another path (through a symbolic link, or a hard
+  // link) keeps only the record of the path found first; the same path found under two roots
+  // stays twice, once per root.
+  std::map<std::pair<FolderIdentity, std::string>, std::size_t> first_of_file;
   std::vector<Plugin> results;
   results.reserve(records.size());
   for (const auto& source : walks.sources) {
     const bool last_use = --uses_left[source.walk][source.format] == 0;
     for (const auto slot : found[source.walk][source.format]) {
-      auto& record = records[slot];
+      auto& [record, identity] = records[slot];
       if (!record) continue;
+      if (identity) {
+        const auto [first, inserted] = first_of_file.try_emplace({*identity, record->format}, results.size());
+        if (!inserted && results[first->second].path != record->path) continue;
+      }
       if (last_use) {
         results.push_back(std::move(*record));
       } else {

@@ -14,8 +14,10 @@
 namespace rackward {
 
 // Walks the platform's plug-in folders, then every extra folder once per format; never fails. The
-// records come in walk order, neither sorted nor de-duplicated. The catalogue is loaded at the first
-// lookup and that one catalogue serves the whole scan.
+// records come in walk order, not sorted. A plug-in file or bundle that the walk reaches again at
+// another path (through a symbolic link) is listed once, at the path found first; a path found under
+// two roots is listed under each. The catalogue is loaded at the first lookup and that one
+// catalogue serves the whole scan.
 // The plug-ins are read on default_plugin_readers() threads while the walk goes on.
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page);

@@ -8,7 +8,9 @@
 namespace rackward {
 
 PluginFolders native_plugin_folders() {
-  return macos_plugin_folders();
+  auto folders = macos_plugin_folders();
+  if (const char* home = std::getenv("HOME")) folders.home_folder = home;
+  return folders;
 }
 
 std::optional<std::filesystem::path> application_data_folder() {

@@ -30,6 +30,7 @@ TEST(NativePluginFolders, on_linux_read_home_and_the_path_variables_at_each_call
   const auto lines = folder_lines(native_plugin_folders());
   EXPECT_EQ(lines, folder_lines(linux_plugin_folders({.home = "/home/bea", .vst3_path = "/opt/vst3"})));
   EXPECT_NE(std::find(lines.begin(), lines.end(), "VST3 /opt/vst3"), lines.end());
+  EXPECT_EQ(native_plugin_folders().home_folder, "/home/bea");
 }
 
 TEST(NativeApplicationFolders, on_linux_follow_the_xdg_variables_and_home) {

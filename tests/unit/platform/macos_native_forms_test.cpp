@@ -56,7 +56,7 @@ class StandInPrograms {
   ScopedEnvironmentVariable path_;
 };
 
-TEST(MacosNativeFolders, are_the_five_system_folders_and_the_library_under_home) {
+TEST(MacosNativeFolders, are_the_five_system_folders_and_the_library_and_home_folder_under_home) {
   const ScopedEnvironmentVariable home("HOME", "/Users/bea");
   std::vector<std::string> folders;
   for (const auto& folder : native_plugin_folders().default_folders) folders.push_back(folder.folder);
@@ -67,10 +67,12 @@ TEST(MacosNativeFolders, are_the_five_system_folders_and_the_library_under_home)
                          "/Library/Audio/Plug-Ins/CLAP",
                          "/Library/Application Support/Avid/Audio/Plug-Ins",
                      }));
+  EXPECT_EQ(native_plugin_folders().home_folder, "/Users/bea");
   EXPECT_EQ(application_data_folder(), fs::path("/Users/bea/Library/Application Support/Rackward"));
   EXPECT_EQ(application_cache_folder(), fs::path("/Users/bea/Library/Caches/Rackward"));
 
   const ScopedEnvironmentVariable no_home("HOME", std::nullopt);
+  EXPECT_EQ(native_plugin_folders().home_folder, "");
   EXPECT_EQ(application_data_folder(), std::nullopt);
   EXPECT_EQ(application_cache_folder(), std::nullopt);
 }

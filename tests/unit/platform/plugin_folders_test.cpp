@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,27 @@ Lines folder_lines(const PluginFolders& folders) {
   Lines lines;
   for (const auto& folder : folders.default_folders)
     lines.push_back(std::string(folder.format.name) + " " + folder.folder);
+  return lines;
+}
+
+// The Linux default folders: each VST folder serves both forms of a VST, the shared objects and
+// the folders that hold one, in that order.
+Lines linux_lines(const Lines& vst3, const Lines& vst, const Lines& clap) {
+  Lines lines;
+  for (const auto& folder : vst3) lines.push_back("VST3 .vst3 " + folder);
+  for (const auto* ending : {".so", ".vst"}) {
+    for (const auto& folder : vst) lines.push_back(std::string("VST ") + ending + " " + folder);
+  }
+  for (const auto& folder : clap) lines.push_back("CLAP .clap " + folder);
+  return lines;
+}
+
+// "FORMAT ending folder" per default folder, in order.
+Lines form_lines(const PluginFolders& folders) {
+  Lines lines;
+  for (const auto& folder : folders.default_folders) {
+    lines.push_back(std::string(folder.format.name) + " " + std::string(folder.format.extension) + " " + folder.folder);
+  }
   return lines;
 }
 
@@ -52,6 +74,17 @@ TEST(LinuxPluginFolders, add_shared_object_vsts_to_the_bundle_forms_and_leave_th
             (Lines{"VST3 .vst3", "VST .so", "VST .vst", "AU .component", "CLAP .clap", "AAX .aaxplugin"}));
   EXPECT_EQ(folders.formats[1].folders_not_entered,
             (std::vector<std::string_view>{".vst3", ".clap", ".lv2", ".vst", ".component", ".aaxplugin"}));
+  EXPECT_EQ(folders.formats[1].contents, PluginContents::vst_entry_point);
+  // A folder added by the user takes every ".vst" bundle, as on a Mac; the VST folders only those
+  // holding a shared object.
+  EXPECT_EQ(folders.formats[2].contents, PluginContents::anything);
+  const auto vst_folder_form =
+      std::find_if(folders.default_folders.begin(), folders.default_folders.end(),
+                   [](const DefaultPluginFolder& folder) { return folder.format.extension == ".vst"; });
+  ASSERT_NE(vst_folder_form, folders.default_folders.end());
+  EXPECT_EQ(vst_folder_form->format.contents, PluginContents::shared_object_inside);
+  EXPECT_EQ(vst_folder_form->format.folders_not_entered,
+            (std::vector<std::string_view>{".vst3", ".clap", ".lv2", ".component", ".aaxplugin"}));
 }
 
 struct LinuxFoldersCase {
@@ -61,49 +94,55 @@ struct LinuxFoldersCase {
 };
 
 TEST(LinuxPluginFolders, come_per_format_as_system_home_and_variable_folders_each_once) {
-  const Lines system_only{
-      "VST3 /usr/lib/vst3", "VST3 /usr/local/lib/vst3", "VST /usr/lib/vst",   "VST /usr/local/lib/vst",
-      "VST /usr/lib/lxvst", "VST /usr/local/lib/lxvst", "CLAP /usr/lib/clap", "CLAP /usr/local/lib/clap",
-  };
   const LinuxFoldersCase cases[] = {
-      {"no home and no variables", {}, system_only},
+      {"no home and no variables",
+       {},
+       linux_lines({"/usr/lib/vst3", "/usr/local/lib/vst3"},
+                   {"/usr/lib/vst", "/usr/local/lib/vst", "/usr/lib/lxvst", "/usr/local/lib/lxvst"},
+                   {"/usr/lib/clap", "/usr/local/lib/clap"})},
       {"a home and no variables",
        {.home = "/home/ann"},
-       {"VST3 /usr/lib/vst3", "VST3 /usr/local/lib/vst3", "VST3 /home/ann/.vst3", "VST /usr/lib/vst",
-        "VST /usr/local/lib/vst", "VST /home/ann/.vst", "VST /usr/lib/lxvst", "VST /usr/local/lib/lxvst",
-        "VST /home/ann/.lxvst", "CLAP /usr/lib/clap", "CLAP /usr/local/lib/clap", "CLAP /home/ann/.clap"}},
+       linux_lines({"/usr/lib/vst3", "/usr/local/lib/vst3", "/home/ann/.vst3"},
+                   {"/usr/lib/vst", "/usr/local/lib/vst", "/home/ann/.vst", "/usr/lib/lxvst", "/usr/local/lib/lxvst",
+                    "/home/ann/.lxvst"},
+                   {"/usr/lib/clap", "/usr/local/lib/clap", "/home/ann/.clap"})},
       {"every variable, with repeats of fixed folders, of each other and of one folder in another format",
        {.home = "/home/ann",
         .vst3_path = "/opt/vst3:/usr/lib/vst3/:/home/ann/.clap",
         .vst_path = "/opt/vst::/usr/lib//lxvst:relative/vst:/opt/shared",
         .lxvst_path = "/opt/shared/:/opt/lxvst",
         .clap_path = "/home/ann/.clap:/opt/clap:"},
-       {"VST3 /usr/lib/vst3", "VST3 /usr/local/lib/vst3", "VST3 /home/ann/.vst3", "VST3 /opt/vst3",
-        "VST3 /home/ann/.clap", "VST /usr/lib/vst", "VST /usr/local/lib/vst", "VST /home/ann/.vst",
-        "VST /usr/lib/lxvst", "VST /usr/local/lib/lxvst", "VST /home/ann/.lxvst", "VST /opt/vst", "VST /opt/shared",
-        "VST /opt/lxvst", "CLAP /usr/lib/clap", "CLAP /usr/local/lib/clap", "CLAP /home/ann/.clap", "CLAP /opt/clap"}},
+       linux_lines({"/usr/lib/vst3", "/usr/local/lib/vst3", "/home/ann/.vst3", "/opt/vst3", "/home/ann/.clap"},
+                   {"/usr/lib/vst", "/usr/local/lib/vst", "/home/ann/.vst", "/usr/lib/lxvst", "/usr/local/lib/lxvst",
+                    "/home/ann/.lxvst", "/opt/vst", "/opt/shared", "/opt/lxvst"},
+                   {"/usr/lib/clap", "/usr/local/lib/clap", "/home/ann/.clap", "/opt/clap"})},
   };
   for (const auto& [description, environment, expected] : cases) {
-    EXPECT_EQ(folder_lines(linux_plugin_folders(environment)), expected) << description;
+    EXPECT_EQ(form_lines(linux_plugin_folders(environment)), expected) << description;
   }
+  EXPECT_EQ(linux_plugin_folders({.home = "/home/ann"}).home_folder, "/home/ann");
+  EXPECT_EQ(linux_plugin_folders({}).home_folder, "");
 }
 
-TEST(LinuxPluginFolders, leave_out_a_folder_linked_to_one_listed_before_it_for_the_same_format) {
+TEST(LinuxPluginFolders, leave_out_a_folder_linked_to_one_listed_before_it_for_the_same_form) {
   const TemporaryFolder root;
   std::filesystem::create_directories(root.path() / "vst");
   std::filesystem::create_directory_symlink(root.path() / "vst", root.path() / "lxvst");
-  const auto vst = linux_plugin_folders({}).formats[1];
-  const auto clap = linux_plugin_folders({}).formats[4];
+  const auto formats = linux_plugin_folders({}).formats;
+  const auto& vst = formats[1];
+  const auto& vst_bundle = formats[2];
+  const auto& clap = formats[4];
   const auto folder = [&](const char* name) { return (root.path() / name).string(); };
-  const PluginFolders folders{{vst, clap},
+  const PluginFolders folders{{vst, vst_bundle, clap},
                               {{folder("vst"), vst},
                                {folder("lxvst"), vst},
                                {folder("missing"), vst},
                                {folder("missing"), vst},
+                               {folder("lxvst"), vst_bundle},
                                {folder("lxvst"), clap}}};
-  EXPECT_EQ(folder_lines(without_linked_repeats(folders)),
-            (Lines{"VST " + folder("vst"), "VST " + folder("missing"), "VST " + folder("missing"),
-                   "CLAP " + folder("lxvst")}));
+  EXPECT_EQ(form_lines(without_linked_repeats(folders)),
+            (Lines{"VST .so " + folder("vst"), "VST .so " + folder("missing"), "VST .so " + folder("missing"),
+                   "VST .vst " + folder("lxvst"), "CLAP .clap " + folder("lxvst")}));
 }
 
 }  // namespace

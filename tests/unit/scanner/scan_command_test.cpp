@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -174,6 +175,9 @@ TEST_F(ScanCommandTest, without_options_the_plugin_folders_in_the_home_folder_ar
     if (path.starts_with(home().string() + "/")) {
       found.push_back(record["format"].get<std::string>() + " " + record["name"].get<std::string>() + " " +
                       path.substr(home().string().size() + 1));
+      // Neither the home folder's names nor the plug-in folders' are evidence of a maker.
+      const auto sources = record["vendor_sources"].get<std::vector<std::string>>();
+      EXPECT_NE(std::find(sources.begin(), sources.end(), "install_path: /"), sources.end()) << path;
     }
   }
   EXPECT_EQ(found, (std::vector<std::string>{"VST3 A .vst3/A.vst3", "VST C .vst/C.so", "CLAP B .clap/B.clap"}));

@@ -55,6 +55,9 @@ class ScanTest : public ::testing::Test {
 
   // The formats of a platform, without its default folders, so that only the tree is walked.
   void use_formats_of(const PluginFolders& platform) { folders_ = PluginFolders{platform.formats, {}}; }
+  void add_default_folder(std::string folder, const PluginFormat& format) {
+    folders_.default_folders.push_back({std::move(folder), format});
+  }
 
   // "FORMAT path-below-the-tree" for every record, in result order.
   std::vector<std::string> scanned_paths(std::vector<std::string> exclude_paths = {}) {
@@ -162,15 +165,41 @@ TEST_F(ScanTest, an_excluded_folder_is_neither_reported_nor_entered_while_its_si
 }
 
 TEST_F(ScanTest, a_link_back_to_an_ancestor_is_not_entered_but_every_other_link_is_followed) {
+  const test_support::TemporaryFolder elsewhere;
+  fs::create_directories(elsewhere.path() / "Maker" / "Far.clap");
   fs::create_directories(tree() / "loop" / "Echo.clap");
   fs::create_directory_symlink(tree() / "loop", tree() / "loop" / "back");
   fs::create_directory_symlink(tree(), tree() / "loop" / "top");
-  fs::create_directory_symlink(tree() / "loop", tree() / "alias");
-  fs::create_symlink(tree() / "loop" / "Echo.clap", tree() / "Linked.clap");
+  fs::create_directory_symlink(elsewhere.path() / "Maker", tree() / "loop" / "Maker");
 
   auto lines = scanned_paths();
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"CLAP Linked.clap", "CLAP alias/Echo.clap", "CLAP loop/Echo.clap"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"CLAP loop/Echo.clap", "CLAP loop/Maker/Far.clap"}));
+}
+
+TEST_F(ScanTest, a_plugin_reached_at_several_paths_is_listed_once_at_the_path_found_first) {
+  fs::create_directories(tree() / "loop" / "Echo.clap");
+  fs::create_directory_symlink(tree() / "loop", tree() / "alias");
+  fs::create_symlink(tree() / "loop" / "Echo.clap", tree() / "Linked.clap");
+  // The walk's own order: a record per path, as the folder lists its entries.
+  std::vector<std::string> paths;
+  for (const auto& name : listing_order(tree())) {
+    if (name == "Linked.clap") paths.push_back("CLAP Linked.clap");
+    if (name == "loop" || name == "alias") paths.push_back("CLAP " + name + "/Echo.clap");
+  }
+  ASSERT_EQ(paths.size(), 3U);
+  EXPECT_EQ(scanned_paths(), (std::vector<std::string>{paths.front()}));
+}
+
+TEST_F(ScanTest, the_same_path_under_two_roots_stays_twice_and_one_plugin_in_two_formats_stays_in_both) {
+  fs::create_directories(tree() / "Echo.vst3");
+  fs::create_directory_symlink(tree() / "Echo.vst3", tree() / "Echo.clap");
+  add_default_folder(tree().string(), macos_plugin_folders().formats.front());
+  const auto echo = (tree() / "Echo").string();
+  std::vector<std::string> lines;
+  for (const auto& plugin : scan()) lines.push_back(plugin.format + " " + plugin.path);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"VST3 " + echo + ".vst3", "VST3 " + echo + ".vst3", "CLAP " + echo + ".clap"}));
 }
 
 TEST_F(ScanTest, links_that_fan_out_lead_to_each_folder_once_so_the_walk_stays_linear) {
@@ -187,9 +216,8 @@ TEST_F(ScanTest, links_that_fan_out_lead_to_each_folder_once_so_the_walk_stays_l
 
   const auto lines = scanned_paths();
 
-  // Once where it lies, and once along the first chain of links that reaches it.
-  ASSERT_EQ(lines.size(), 2U);
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "CLAP d40/Echo.clap"), 1);
+  // Reached where it lies and along the first chain of links that leads to it, and listed once.
+  ASSERT_EQ(lines.size(), 1U);
 }
 
 TEST_F(ScanTest, names_that_are_not_utf8_are_walked_and_shown_with_replacement_characters) {
@@ -361,20 +389,46 @@ TEST_F(ScanTest, a_landr_folder_or_name_puts_landr_first_among_the_evidence) {
   }
 }
 
-TEST(InstallPathNameTest, the_innermost_folder_that_is_not_generic_names_the_install_path) {
-  const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"/Library/Audio/Plug-Ins/VST3/Echo.vst3", "/"},
-      {"/Library/Audio/Plug-Ins/VST3/FabFilter/Pro.vst3", "FabFilter"},
-      {"/Library/Application Support/Avid/Audio/Plug-Ins/Maker/Echo.aaxplugin", "Maker"},
-      {"/Users/me/Music/ Maker Co /Plugins/Echo.vst", "Maker Co"},
-      {"/a/./b/Echo.vst3", "b"},
-      {"/a/b/../Echo.vst3", ".."},
-      {"C:/Program Files/Common Files/VST3/Echo.vst3", std::nullopt},
-      {"Echo.vst3", std::nullopt},
-      {"./vst3/Echo.vst3", "."},
-      {"/Echo.vst3", "/"},
+TEST(InstallPathNameTest, the_innermost_folder_that_is_not_generic_nor_of_a_home_folder_names_the_install_path) {
+  struct Case {
+    std::string path;
+    std::string home;
+    std::optional<std::string> name;
   };
-  for (const auto& [path, name] : cases) EXPECT_EQ(install_path_name(path), name) << path;
+  const Case cases[] = {
+      {"/Library/Audio/Plug-Ins/VST3/Echo.vst3", "", "/"},
+      {"/Library/Audio/Plug-Ins/VST3/FabFilter/Pro.vst3", "", "FabFilter"},
+      {"/Library/Application Support/Avid/Audio/Plug-Ins/Maker/Echo.aaxplugin", "", "Maker"},
+      {"/Volumes/Old Mac/Music/ Maker Co /Plugins/Echo.vst", "", "Maker Co"},
+      {"/a/./b/Echo.vst3", "", "b"},
+      {"/a/b/../Echo.vst3", "", ".."},
+      {"C:/Program Files/Common Files/VST3/Echo.vst3", "", std::nullopt},
+      {"Echo.vst3", "", std::nullopt},
+      {"./vst3/Echo.vst3", "", "."},
+      {"/Echo.vst3", "", "/"},
+      // The default folders of Linux, and a maker's folder inside them.
+      {"/usr/lib/vst3/Echo.vst3", "", "/"},
+      {"/usr/local/lib/lxvst/Echo.so", "", "/"},
+      {"/usr/lib64/vst/Echo.so", "", "/"},
+      {"/usr/lib/lv2/Echo.lv2", "", "/"},
+      {"/usr/lib/clap/Echo.clap", "", "/"},
+      {"/usr/lib/vst3/IEM/Echo.vst3", "", "IEM"},
+      // Home folders on either platform, the user's own or another's, never name a maker.
+      {"/home/sam/.vst3/Echo.vst3", "/home/sam", "/"},
+      {"/home/sam/.vst3/Echo.vst3", "", "/"},
+      {"/home/sam/Echo.clap", "", "/"},
+      {"/home/sam/.vst3/Surge/Echo.vst3", "/home/sam", "Surge"},
+      {"/Users/sam/Library/Audio/Plug-Ins/VST3/Echo.vst3", "", "/"},
+      {"/users/sam/library/audio/plug-ins/components/echo.component", "/Users/Sam", "/"},
+      {"/Users/sam/Music/ Maker Co /Plugins/Echo.vst", "", "Maker Co"},
+      {"/var/home/sam/.clap/Echo.clap", "/var/home/sam/", "/"},
+      {"/srv/people/sam/.vst/Echo.so", "/srv/People/Sam", "/"},
+      {"/srv/people/samuel/Echo.so", "/srv/people/sam", "samuel"},
+      {"/opt/Maker/Echo.vst3", "/home/sam", "Maker"},
+      {"/home/Echo.vst3", "", "/"},
+      {"relative/home/sam/Echo.vst3", "", "sam"},
+  };
+  for (const auto& [path, home, name] : cases) EXPECT_EQ(install_path_name(path, home), name) << path << " " << home;
 }
 
 }  // namespace

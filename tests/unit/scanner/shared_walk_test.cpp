@@ -1,12 +1,14 @@
 // One walk per folder for all the roots that name it gives the very records, in the very order,
-// that a separate walk of every root gives: compared on generated trees with links back up and
-// across, broken links, exclusions, nested bundles of several formats and bundles inside other
-// formats' bundles, for the Linux and the macOS formats.
+// that a separate walk of every root gives, less the plug-ins found again at another path:
+// compared on generated trees with links back up and across, broken links, exclusions, nested
+// bundles of several formats and bundles inside other formats' bundles, for the Linux and the
+// macOS formats.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -60,6 +62,26 @@ void walk_one_root(const fs::path& folder, SeparateWalk& walk, bool through_link
   walk.chain.pop_back();
 }
 
+// A plug-in of one format reached at a second path (through a link) is listed at its first path
+// only; the same path found again under another root stays.
+std::vector<std::string> without_files_found_again(const std::vector<std::string>& found) {
+  std::map<std::pair<std::string, FolderIdentity>, std::string> first_path;
+  std::vector<std::string> kept;
+  for (const auto& line : found) {
+    const auto format = line.substr(0, line.find(' '));
+    const auto path = line.substr(format.size() + 1);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+      const FolderIdentity identity{static_cast<std::uint64_t>(status.st_dev),
+                                    static_cast<std::uint64_t>(status.st_ino)};
+      const auto [first, inserted] = first_path.try_emplace({format, identity}, path);
+      if (!inserted && first->second != path) continue;
+    }
+    kept.push_back(line);
+  }
+  return kept;
+}
+
 std::vector<std::string> walk_every_root_apart(const ScanOptions& options, const PluginFolders& folders) {
   const auto plan = resolve_scan_roots(options, folders);
   std::vector<std::string> found;
@@ -67,7 +89,7 @@ std::vector<std::string> walk_every_root_apart(const ScanOptions& options, const
     SeparateWalk walk{root.format, plan.excludes, found};
     walk_one_root(root.folder, walk, false);
   }
-  return found;
+  return without_files_found_again(found);
 }
 
 // A random tree: folders and files with the endings of every format (in both cases), links to
