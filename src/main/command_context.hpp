@@ -10,6 +10,7 @@
 namespace rackward {
 
 class VendorCatalogueCache;
+class LocalDataStore;
 
 struct CommandContext {
   FileActions& file_actions;
@@ -17,6 +18,7 @@ struct CommandContext {
   ServiceSettings services;
   std::ostream& progress;  // "Rackward: ..." lines of the vendor alias refresh
   NoteKeyStore& note_keys;
+  LocalDataStore& local_data;  // the application's database, opened by the first command that uses it
 };
 
 }  // namespace rackward

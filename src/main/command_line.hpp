@@ -1,4 +1,5 @@
-// The command line: --version, `invoke NAME [JSON]`, and the window's own options.
+// The command line: --version, `invoke [--data-dir DIR] NAME [JSON]`, `scans [--data-dir DIR]
+// [--json]`, and the window's own options.
 #pragma once
 
 #include <optional>
@@ -8,12 +9,13 @@
 namespace rackward {
 
 struct CommandLine {
-  enum class Mode { window, version, invoke, usage_error };
+  enum class Mode { window, version, invoke, scans, usage_error };
   Mode mode = Mode::window;
   std::string command;                   // invoke: the command name
   std::optional<std::string> arguments;  // invoke: the JSON text, when given
-  std::string data_dir;                  // window: --data-dir DIR
+  std::string data_dir;                  // window, invoke, scans: --data-dir DIR; empty for the default
   bool automation = false;               // window: --automation
+  bool json = false;                     // scans: --json
   std::string error;                     // usage_error: what was wrong
 };
 

@@ -1,10 +1,14 @@
 // Start-up: reads the command line, then either answers from the terminal or opens the window.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/service_settings.hpp"
+#include "local_data/local_data_store.hpp"
+#include "local_data/scan_listing.hpp"
 #include "main/asset_server.hpp"
 #include "main/command_line.hpp"
 #include "main/dispatcher.hpp"
@@ -35,6 +39,37 @@ int run_invoke(rackward::CommandContext& context, const rackward::CommandLine& l
       return 2;
   }
   return 2;
+}
+
+// `rackward scans`: the stored scans, read without changing anything.
+int run_scans(rackward::FileActions& file_actions, const rackward::CommandLine& line,
+              const std::optional<std::filesystem::path>& data_folder) {
+  rackward::LocalDataStore store(data_folder, rackward::LocalDataAccess::read_only);
+  const auto scans = rackward::list_stored_scans(store);
+  if (!scans.ok()) {
+    std::cerr << scans.error() << std::endl;
+    return 1;
+  }
+  const auto identity = file_actions.machine_identity();
+  const rackward::ComputerIdentity here{"", identity.name, identity.platform};
+  if (line.json) {
+    std::cout << rackward::scan_listing_json_text(scans.value(), here) << std::endl;
+  } else if (scans.value().empty()) {
+    std::cout << "No scans are stored in " << store.file().value_or(std::filesystem::path()).string() << "."
+              << std::endl;
+  } else {
+    std::cout << rackward::scan_listing_text(scans.value(), here) << std::flush;
+  }
+  return 0;
+}
+
+// The folder of the application's data: --data-dir DIR made absolute, as the window takes it, or
+// the platform's folder for it.
+std::optional<std::filesystem::path> data_folder_of(const rackward::CommandLine& line) {
+  if (line.data_dir.empty()) return rackward::application_data_folder();
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(line.data_dir, error);
+  return (error ? std::filesystem::path(line.data_dir) : absolute).lexically_normal();
 }
 
 int run_window(rackward::CommandContext& context, const rackward::CommandLine& line) {
@@ -79,10 +114,13 @@ int main(int argc, char** argv) {
   }
   rackward::move_earlier_application_files();
   const auto file_actions = rackward::make_native_file_actions();
+  const auto data_folder = data_folder_of(line);
+  if (line.mode == rackward::CommandLine::Mode::scans) return run_scans(*file_actions, line, data_folder);
   const auto note_keys = rackward::make_native_note_key_store();
   rackward::VendorCatalogueCache vendor_catalogue;
-  rackward::CommandContext context{*file_actions, vendor_catalogue, rackward::load_service_settings(), std::cout,
-                                   *note_keys};
+  rackward::LocalDataStore local_data(data_folder, rackward::LocalDataAccess::read_write);
+  rackward::CommandContext context{*file_actions, vendor_catalogue, rackward::load_service_settings(),
+                                   std::cout,     *note_keys,       local_data};
   if (line.mode == rackward::CommandLine::Mode::invoke) return run_invoke(context, line);
   return run_window(context, line);
 }

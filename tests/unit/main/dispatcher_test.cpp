@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "local_data/local_data_store.hpp"
 #include "maker_site.hpp"
 #include "platform/plugin_folders.hpp"
 #include "scanner/scan_plugins.hpp"
@@ -59,7 +60,7 @@ class DispatcherTest : public ::testing::Test {
  protected:
   // arguments: the JSON text of the call; empty for a call without an argument object.
   DispatchResult call(const std::string& command, const std::string& arguments) {
-    CommandContext context{file_actions, catalogue, services, progress, note_keys};
+    CommandContext context{file_actions, catalogue, services, progress, note_keys, local_data};
     return dispatch_text(context, command, arguments);
   }
 
@@ -68,6 +69,8 @@ class DispatcherTest : public ::testing::Test {
   ServiceSettings services;
   std::ostringstream progress;
   UnreachableNoteKeyStore note_keys;
+  // No folder: a call that reaches the local data fails with a text, and none of these may.
+  LocalDataStore local_data{std::nullopt, LocalDataAccess::read_write};
 };
 
 // A case's test is named after the command it calls.

@@ -31,7 +31,7 @@ expect "a missing savedUrl exits 2 naming it" 2 "" \
   invoke get_rebuild_instructions '{"pluginName":"a","vendor":"","platform":"","version":"","formats":[]}'
 expect "arguments that are not JSON exit 2" 2 "" \
   'rackward: invalid arguments for command `reveal_in_finder`: not valid JSON' invoke reveal_in_finder '{'
-expect "a usage error exits 2" 2 "" "rackward: usage: rackward invoke NAME [JSON]" invoke
+expect "a usage error exits 2" 2 "" "rackward: usage: rackward invoke [--data-dir DIR] NAME [JSON]" invoke
 expect "a command's own failure exits 1 with its text" 1 "" "No plugin paths were provided." \
   invoke move_plugins_to_trash '{"paths":[]}'
 
