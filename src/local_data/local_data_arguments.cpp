@@ -37,7 +37,7 @@ Outcome<std::vector<std::string>> decode_text_list(const nlohmann::json& value, 
   for (std::size_t index = 0; index < value.size(); ++index) {
     const auto& item = value[index];
     const auto element = "element " + std::to_string(index);
-    if (!item.is_string()) return Decoded::failure(element + " is a " + found(item) + ", not a string");
+    if (!item.is_string()) return Decoded::failure(element + ": expected a string, found " + found(item));
     const auto& text = item.get_ref<const std::string&>();
     if (text.size() > longest) return Decoded::failure(element + " is " + too_long(longest));
     if (repeats == Repeats::refused && !seen.insert(text).second) {
@@ -60,8 +60,9 @@ Outcome<std::vector<StoredScan>> decode_scan_records(const nlohmann::json& value
   for (std::size_t index = 0; index < value.size(); ++index) {
     const auto& item = value[index];
     const auto element = "element " + std::to_string(index);
-    if (!item.is_string())
-      return Decoded::failure(element + " is a " + found(item) + ", not a scan record as JSON text");
+    if (!item.is_string()) {
+      return Decoded::failure(element + ": expected a scan record as JSON text, found " + found(item));
+    }
     const auto& text = item.get_ref<const std::string&>();
     if (text.size() > longest_scan_record) return Decoded::failure(element + " is " + too_long(longest_scan_record));
     auto scan = read_scan_record(text);
@@ -109,7 +110,7 @@ Outcome<TextPairs> decode_text_map(const nlohmann::json& value, std::size_t most
   for (const auto& [key, item] : value.items()) {
     if (key.size() > longest_key) return Outcome<TextPairs>::failure("a member's name is " + too_long(longest_key));
     if (!item.is_string()) {
-      return Outcome<TextPairs>::failure("the member " + key + " is a " + found(item) + ", not a string");
+      return Outcome<TextPairs>::failure("the member " + key + ": expected a string, found " + found(item));
     }
     const auto& text = item.get_ref<const std::string&>();
     if (text.size() > longest_text)

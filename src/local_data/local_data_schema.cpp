@@ -99,34 +99,33 @@ std::optional<SchemaRefusal> check_version(std::int64_t version) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<SchemaRefusal> prepare_local_data_schema(SqliteConnection& connection, SqliteOpening opening) {
-  std::int64_t version = 0;
+// Version 0 with anything in it is another program's database.
+std::optional<SchemaRefusal> check_version_and_owner(SqliteConnection& connection, std::int64_t& version) {
   if (auto refusal = read_version(connection, version)) return refusal;
   if (auto refusal = check_version(version)) return refusal;
   if (version == local_data_schema_version) return check_current(connection);
-
   std::int64_t objects = 0;
-  if (opening == SqliteOpening::read_only) {
-    if (version != 0) {
-      return SchemaRefusal{SchemaRefusal::Kind::failed,
-                           "it was written by an earlier version and is brought up to date only by the window"};
-    }
-    if (auto refusal = count_tables(connection, "SELECT count(*) FROM sqlite_master", objects)) return refusal;
-    if (objects != 0) return SchemaRefusal{SchemaRefusal::Kind::foreign, ""};
-    return std::nullopt;  // an empty file: nothing stored yet
-  }
+  if (auto refusal = count_tables(connection, "SELECT count(*) FROM sqlite_master", objects)) return refusal;
+  if (version == 0 && objects != 0) return SchemaRefusal{SchemaRefusal::Kind::foreign, ""};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SchemaRefusal> check_local_data_schema(SqliteConnection& connection) {
+  std::int64_t version = 0;
+  return check_version_and_owner(connection, version);
+}
+
+std::optional<SchemaRefusal> update_local_data_schema(SqliteConnection& connection) {
+  std::int64_t version = 0;
+  if (auto refusal = read_version(connection, version)) return refusal;
+  if (version == local_data_schema_version) return std::nullopt;
 
   SqliteTransaction transaction(connection);
   if (transaction.begin_failure()) return refusal_from(*transaction.begin_failure());
   // Another process may have brought the file up to date while this one waited for the lock.
-  if (auto refusal = read_version(connection, version)) return refusal;
-  if (auto refusal = check_version(version)) return refusal;
-  if (version == 0) {
-    if (auto refusal = count_tables(connection, "SELECT count(*) FROM sqlite_master", objects)) return refusal;
-    if (objects != 0) return SchemaRefusal{SchemaRefusal::Kind::foreign, ""};
-  }
+  if (auto refusal = check_version_and_owner(connection, version)) return refusal;
   for (const auto& step : schema_steps) {
     if (step.version <= version) continue;
     if (auto failure = connection.execute(step.sql)) return refusal_from(*failure);

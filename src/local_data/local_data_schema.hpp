@@ -25,9 +25,12 @@ struct SchemaRefusal {
   std::int64_t version = 0;  // for newer: the file's version
 };
 
+// Reads, without writing anything, whether the file can be used: of this version or an earlier
+// one (an empty file counts as version 0), ours, and with its tables there. nullopt when it can.
+std::optional<SchemaRefusal> check_local_data_schema(SqliteConnection& connection);
+
 // Brings the file's tables up to this build's version inside one transaction, so that two
-// processes opening a new file at once create the tables once. read_only: only check that the
-// file is of this version (or empty). nullopt when the file is ready.
-std::optional<SchemaRefusal> prepare_local_data_schema(SqliteConnection& connection, SqliteOpening opening);
+// processes opening a new file at once create the tables once. nullopt when the file is ready.
+std::optional<SchemaRefusal> update_local_data_schema(SqliteConnection& connection);
 
 }  // namespace rackward

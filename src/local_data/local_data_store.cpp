@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -48,6 +49,18 @@ std::optional<std::string> make_folder(const fs::path& folder) {
 void make_private_file(const fs::path& file) {
   const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (descriptor >= 0) ::close(descriptor);
+}
+
+// A file that is not empty and does not start as every SQLite file does. SQLite itself would find
+// that out too, but would first remove a log it finds beside such a file, which is kept aside with it.
+bool lacks_database_header(const fs::path& file) {
+  constexpr std::string_view header{"SQLite format 3\0", 16};
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream) return false;
+  std::string start(header.size(), '\0');
+  stream.read(start.data(), static_cast<std::streamsize>(start.size()));
+  const auto length = static_cast<std::size_t>(stream.gcount());
+  return length > 0 && (length < header.size() || start != header);
 }
 
 // The first row of a query whose answer is one text, keeping SQLite's failure for its code.
@@ -137,6 +150,24 @@ std::optional<LocalDataStore::OpenFailure> LocalDataStore::open_file(const std::
   const auto damaged = [&name](const std::string& detail) {
     return OpenFailure{"The local data file " + name + " is damaged (" + detail + ").", detail};
   };
+  const auto refused = [&](const SchemaRefusal& refusal) {
+    switch (refusal.kind) {
+      case SchemaRefusal::Kind::newer:
+        return OpenFailure{
+            "The local data file " + name + " was written by a newer version of Rackward (data version " +
+                std::to_string(refusal.version) + "; this version reads up to " +
+                std::to_string(local_data_schema_version) + "). It was left as it is: open it with the newer Rackward.",
+            std::nullopt};
+      case SchemaRefusal::Kind::foreign:
+        return OpenFailure{"The file " + name + " is not Rackward's local data. It was left as it is.", std::nullopt};
+      case SchemaRefusal::Kind::damaged:
+        return damaged(refusal.detail);
+      case SchemaRefusal::Kind::failed:
+        break;
+    }
+    return could_not_open(refusal.detail);
+  };
+  if (lacks_database_header(path)) return damaged("file is not a database");
   const auto opening =
       access_ == LocalDataAccess::read_only ? SqliteOpening::read_only : SqliteOpening::read_write_create;
   auto opened = SqliteConnection::open(path, opening);
@@ -147,38 +178,27 @@ std::optional<LocalDataStore::OpenFailure> LocalDataStore::open_file(const std::
     return could_not_open("the file cannot be written");
   }
 
-  if (access_ == LocalDataAccess::read_write) {
-    SqliteStatus failure;
-    const auto mode = first_text(connection, "PRAGMA journal_mode = WAL", failure);
-    if (!mode.ok()) return failure->is_damage() ? damaged(mode.error()) : could_not_open(mode.error());
-    if (mode.value() != "wal") return could_not_open("its journal cannot be kept in write-ahead mode");
-    if (auto settings = connection.execute(connection_settings)) return could_not_open(settings->description);
-  }
+  // Nothing is written before the file is known to be ours and of a version this build reads.
   if (check_whole_file) {
     SqliteStatus failure;
     const auto verdict = first_text(connection, "PRAGMA quick_check", failure);
     if (!verdict.ok()) return failure->is_damage() ? damaged(verdict.error()) : could_not_open(verdict.error());
     if (verdict.value() != "ok") return damaged(verdict.value());
   }
-
-  if (const auto refusal = prepare_local_data_schema(connection, opening)) {
-    switch (refusal->kind) {
-      case SchemaRefusal::Kind::newer:
-        return OpenFailure{
-            "The local data file " + name + " was written by a newer version of Rackward (data version " +
-                std::to_string(refusal->version) + "; this version reads up to " +
-                std::to_string(local_data_schema_version) + "). It was left as it is: open it with the newer Rackward.",
-            std::nullopt};
-      case SchemaRefusal::Kind::foreign:
-        return OpenFailure{"The file " + name + " is not Rackward's local data. It was left as it is.", std::nullopt};
-      case SchemaRefusal::Kind::damaged:
-        return damaged(refusal->detail);
-      case SchemaRefusal::Kind::failed:
-        return could_not_open(refusal->detail);
-    }
+  if (auto refusal = check_local_data_schema(connection)) return refused(*refusal);
+  if (access_ == LocalDataAccess::read_write) {
+    SqliteStatus failure;
+    const auto mode = first_text(connection, "PRAGMA journal_mode = WAL", failure);
+    if (!mode.ok()) return failure->is_damage() ? damaged(mode.error()) : could_not_open(mode.error());
+    if (mode.value() != "wal") return could_not_open("its journal cannot be kept in write-ahead mode");
+    if (auto settings = connection.execute(connection_settings)) return could_not_open(settings->description);
+    if (auto refusal = update_local_data_schema(connection)) return refused(*refusal);
   }
   const auto version = connection.query_integer("PRAGMA user_version");
   has_tables_ = version.ok() && version.value() == local_data_schema_version;
+  if (access_ == LocalDataAccess::read_only && version.ok() && version.value() != 0 && !has_tables_) {
+    return could_not_open("it was written by an earlier version, and only the window brings it up to date");
+  }
   connection_ = std::move(connection);
   return std::nullopt;
 }

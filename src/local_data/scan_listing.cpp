@@ -108,7 +108,8 @@ std::string scan_listing_json_text(const std::vector<StoredScanSummary>& scans, 
                     {"pluginCount", scan.plugin_count},
                     {"thisComputer", is_this_computers_scan(scan, here)}});
   }
-  return list.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  // Beyond ASCII as escapes, so that the text is safe on a terminal and still exact for a reader of JSON.
+  return list.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace rackward

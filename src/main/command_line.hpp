@@ -12,7 +12,7 @@ struct CommandLine {
   enum class Mode { window, version, invoke, scans, usage_error };
   Mode mode = Mode::window;
   std::string command;                   // invoke: the command name
-  std::optional<std::string> arguments;  // invoke: the JSON text, when given
+  std::optional<std::string> arguments;  // invoke: the JSON text, when given; "-" for standard input
   std::string data_dir;                  // window, invoke, scans: --data-dir DIR; empty for the default
   bool automation = false;               // window: --automation
   bool json = false;                     // scans: --json

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,14 @@ namespace {
 constexpr const char* application_version = RACKWARD_VERSION;
 
 int run_invoke(rackward::CommandContext& context, const rackward::CommandLine& line) {
-  const auto result = rackward::dispatch_text(context, line.command, line.arguments.value_or(""));
+  // "-" reads the arguments from standard input, where they may be longer than a command line allows.
+  auto arguments = line.arguments.value_or("");
+  if (arguments == "-") {
+    std::ostringstream input;
+    input << std::cin.rdbuf();
+    arguments = std::move(input).str();
+  }
+  const auto result = rackward::dispatch_text(context, line.command, arguments);
   switch (result.status) {
     case rackward::DispatchResult::Status::resolved:
       std::cout << result.value_json() << std::endl;
