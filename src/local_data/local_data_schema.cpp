@@ -13,7 +13,8 @@ struct SchemaStep {
 };
 
 // Scans keep the model's record as JSON text, with the few values that ordering, lookup and the
-// command-line listing need beside it. A note entry is either a text, kept byte for byte (a sealed
+// command-line listing need beside it, and the record's length, so that a reader of the whole history
+// can make room for it at once. A note entry is either a text, kept byte for byte (a sealed
 // note, or a plain-text note of an earlier version), or any other JSON value (an unsealed note
 // object of an earlier version). Deleted notes keep their time.
 constexpr std::array<SchemaStep, 1> schema_steps{{
@@ -26,7 +27,8 @@ CREATE TABLE scans (
   platform TEXT NOT NULL,
   machine_id TEXT NOT NULL,
   plugin_count INTEGER NOT NULL,
-  record TEXT NOT NULL CHECK (json_valid(record))
+  record TEXT NOT NULL CHECK (json_valid(record)),
+  record_bytes INTEGER NOT NULL
 );
 CREATE INDEX scans_in_history_order ON scans (position);
 CREATE TABLE notes (

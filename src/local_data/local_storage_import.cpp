@@ -46,7 +46,8 @@ SqliteStatus write_import(SqliteConnection& connection, const LocalStorageImport
   if (auto failure = insert_each(
           connection,
           "INSERT OR IGNORE INTO scans (id, position, scanned_at, machine_name, platform, machine_id, plugin_count, "
-          "record) VALUES (?1, (SELECT coalesce(max(position), -1) + 1 FROM scans), ?2, ?3, ?4, ?5, ?6, ?7)",
+          "record, record_bytes) VALUES (?1, (SELECT coalesce(max(position), -1) + 1 FROM scans), ?2, ?3, ?4, ?5, ?6, "
+          "?7, length(CAST(?7 AS BLOB)))",
           data.history,
           [](SqliteStatement& statement, const StoredScan& scan) {
             statement.bind(1, scan.id)

@@ -31,10 +31,11 @@ Outcome<std::int64_t> count_scans(LocalDataStore& store, SqliteConnection& conne
 SqliteStatus put_scans(SqliteConnection& connection, const std::vector<StoredScan>& scans) {
   auto replace = connection.prepare(
       "UPDATE scans SET scanned_at = ?2, machine_name = ?3, platform = ?4, machine_id = ?5, plugin_count = ?6, "
-      "record = ?7 WHERE id = ?1");
+      "record = ?7, record_bytes = length(CAST(?7 AS BLOB)) WHERE id = ?1");
   auto insert = connection.prepare(
-      "INSERT INTO scans (id, position, scanned_at, machine_name, platform, machine_id, plugin_count, record) "
-      "VALUES (?1, (SELECT coalesce(min(position), 1) - 1 FROM scans), ?2, ?3, ?4, ?5, ?6, ?7)");
+      "INSERT INTO scans (id, position, scanned_at, machine_name, platform, machine_id, plugin_count, record, "
+      "record_bytes) VALUES (?1, (SELECT coalesce(min(position), 1) - 1 FROM scans), ?2, ?3, ?4, ?5, ?6, ?7, "
+      "length(CAST(?7 AS BLOB)))");
   // From the last to the first, so that the first new scan ends at the very head.
   for (auto scan = scans.rbegin(); scan != scans.rend(); ++scan) {
     for (auto* statement : {&replace, &insert}) {
@@ -102,7 +103,11 @@ Outcome<std::string> read_scan_history(LocalDataStore& store, std::string_view e
   if (opened.value() == nullptr) return std::string("[]");
   auto& connection = *opened.value();
 
+  // The answer's length first, so that it is built without being copied again as it grows.
+  auto size = connection.prepare("SELECT coalesce(sum(record_bytes), 0) + count(*) + 2 FROM scans");
+  if (size.step() != SqliteStatement::Step::row) return failed<std::string>(store, read_phrase, size);
   std::string json;
+  json.reserve(static_cast<std::size_t>(size.integer(0)));
   auto records = connection.prepare("SELECT CASE WHEN id = ?1 THEN NULL ELSE record END FROM scans ORDER BY position");
   records.bind(1, except_scan_id);
   json += '[';

@@ -97,9 +97,9 @@ int run_window(rackward::CommandContext& context, const rackward::CommandLine& l
   options.invoke = [&context](const std::string& command, const nlohmann::json* arguments) {
     // The window's view of a call is one settled promise: a rejection before the command runs
     // reaches the page as an error string just like a command's own failure.
-    const auto result = rackward::dispatch(context, command, arguments);
+    auto result = rackward::dispatch(context, command, arguments);
     if (result.status == rackward::DispatchResult::Status::resolved) {
-      return rackward::BridgeReply{rackward::BridgeReply::Kind::result, result.value_json()};
+      return rackward::BridgeReply{rackward::BridgeReply::Kind::result, std::move(result).value_json()};
     }
     return rackward::BridgeReply{rackward::BridgeReply::Kind::error, result.message};
   };
