@@ -120,10 +120,11 @@ int main(int argc, char** argv) {
     std::cout << application_version << std::endl;
     return 0;
   }
-  rackward::move_earlier_application_files();
   const auto file_actions = rackward::make_native_file_actions();
   const auto data_folder = data_folder_of(line);
+  // A listing changes nothing, not even the place of earlier files.
   if (line.mode == rackward::CommandLine::Mode::scans) return run_scans(*file_actions, line, data_folder);
+  rackward::move_earlier_application_files();
   const auto note_keys = rackward::make_native_note_key_store();
   rackward::VendorCatalogueCache vendor_catalogue;
   rackward::LocalDataStore local_data(data_folder, rackward::LocalDataAccess::read_write);
