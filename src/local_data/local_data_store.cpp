@@ -84,6 +84,8 @@ std::optional<std::filesystem::path> LocalDataStore::file() const {
 }
 
 Outcome<SqliteConnection*> LocalDataStore::connection() {
+  // After damage the connection goes, here, where no statement or transaction of a command holds it.
+  if (damage_seen_) connection_.reset();
   if (connection_) return has_tables_ ? &*connection_ : nullptr;
   return open();
 }
@@ -91,7 +93,6 @@ Outcome<SqliteConnection*> LocalDataStore::connection() {
 std::string LocalDataStore::failure_text(std::string_view phrase, const SqliteFailure& failure) {
   const auto name = file().value_or(fs::path(local_data_file_name)).string();
   if (failure.is_damage()) {
-    connection_.reset();
     damage_seen_ = true;
     return std::string(phrase) + ": the local data file " + name + " is damaged (" + failure.description + ").";
   }

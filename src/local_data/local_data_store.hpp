@@ -37,7 +37,7 @@ class LocalDataStore {
   Outcome<SqliteConnection*> connection();
 
   // The text a command fails with for a failure of SQLite met while doing what the phrase says
-  // ("Could not save the scan history"). Damage closes the connection, so that the next command
+  // ("Could not save the scan history"). After damage the next command closes the connection and
   // checks the whole file before using it again.
   std::string failure_text(std::string_view phrase, const SqliteFailure& failure);
 

@@ -96,8 +96,9 @@ TEST(LocalDataFilesTest, damage_met_while_the_window_is_open_is_reported_then_th
   write_file(file, bytes);
 
   LocalDataCalls calls(folder.path());
-  EXPECT_EQ(calls.failure("read_scan_history", {{"exceptScanId", ""}}),
-            "Could not read the scan history: the local data file " + file.string() +
+  // Met inside a change, which is rolled back on the connection that met it.
+  EXPECT_EQ(calls.failure("change_scan_history", {{"put", json::array()}, {"remove", {"scan-0", "scan-1", "scan-2"}}}),
+            "Could not save the scan history: the local data file " + file.string() +
                 " is damaged (database disk image is malformed).");
   const auto notice = calls.failure("read_scan_history", {{"exceptScanId", ""}});
   EXPECT_TRUE(notice.starts_with("The local data file " + file.string() + " was damaged (")) << notice;
