@@ -30,7 +30,8 @@ bool is_this_computers_scan(const StoredScanSummary& scan, const ComputerIdentit
 // A table with a header line, one line per scan in history order; control characters of names from
 // elsewhere are shown as U+FFFD, so that no stored text can steer the terminal.
 std::string scan_listing_text(const std::vector<StoredScanSummary>& scans, const ComputerIdentity& here);
-// [{"id", "scannedAt", "machineName", "platform", "machineId", "pluginCount", "thisComputer"}, ...]
+// [{"id", "scannedAt", "machineName", "platform", "machineId", "pluginCount", "thisComputer"}, ...], with
+// every character beyond ASCII escaped, so that it is as safe on a terminal as the table.
 std::string scan_listing_json_text(const std::vector<StoredScanSummary>& scans, const ComputerIdentity& here);
 
 }  // namespace rackward
