@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "actions/existing_paths.hpp"
+#include "local_data/local_data_store.hpp"
 #include "main/dispatcher.hpp"
 #include "support/timed_process.hpp"
+#include "support/unused_services.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
 namespace {
@@ -31,27 +33,6 @@ constexpr int runs = 21;
 constexpr double goal_milliseconds = 20;
 
 // The check touches no file action and no key; these only complete the context.
-class NoFileActions final : public rackward::FileActions {
- public:
-  rackward::Outcome<rackward::TrashReport> move_to_trash(const std::vector<std::string>&) override {
-    return rackward::Outcome<rackward::TrashReport>::failure("not here");
-  }
-  rackward::Outcome<rackward::Nothing> reveal(const std::string&) override {
-    return rackward::Outcome<rackward::Nothing>::failure("not here");
-  }
-  rackward::MachineIdentity machine_identity() override { return {"Bench", "Linux"}; }
-};
-
-class NoNoteKeys final : public rackward::NoteKeyStore {
- public:
-  rackward::Outcome<rackward::NoteKey> sealing_key() override {
-    return rackward::Outcome<rackward::NoteKey>::failure("not here");
-  }
-  rackward::Outcome<std::vector<rackward::NoteKey>> opening_keys() override {
-    return rackward::Outcome<std::vector<rackward::NoteKey>>::failure("not here");
-  }
-};
-
 class TemporaryTree {
  public:
   explicit TemporaryTree(fs::path root) : root_(std::move(root)) { fs::remove_all(root_); }
@@ -154,11 +135,13 @@ int main() {
   const TemporaryTree tree(fs::temp_directory_path() / ("rackward-bench-paths-" + std::to_string(::getpid())));
   const auto paths = make_paths(tree.root());
 
-  NoFileActions file_actions;
-  NoNoteKeys note_keys;
+  rackward::bench::UnusedFileActions file_actions;
+  rackward::bench::UnusedNoteKeys note_keys;
   rackward::VendorCatalogueCache catalogue;
   std::ostringstream progress;
-  rackward::CommandContext context{file_actions, catalogue, rackward::ServiceSettings{}, progress, note_keys};
+  rackward::LocalDataStore local_data(std::nullopt, rackward::LocalDataAccess::read_write);
+  rackward::CommandContext context{file_actions, catalogue, rackward::ServiceSettings{},
+                                   progress,     note_keys, local_data};
 
   const nlohmann::json arguments{{"paths", paths}};
   std::printf("median of %d runs on a warm cache, after one run that fills it\n", runs);

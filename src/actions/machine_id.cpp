@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "common/file_descriptor.hpp"
+#include "common/private_folder.hpp"
 
 namespace rackward {
 namespace {
@@ -77,14 +78,6 @@ bool write_all(int descriptor, std::string_view text) {
   return true;
 }
 
-bool make_private_folder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder.parent_path(), error);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat status {};
-  return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // A private temporary file beside the id file holding the id; its path, or nothing.
 std::optional<std::string> write_temporary(const fs::path& data_folder, const std::string& id) {
   std::string temporary = (data_folder / "machine-id.XXXXXX").string();
@@ -101,7 +94,7 @@ std::optional<std::string> write_temporary(const fs::path& data_folder, const st
 // afterwards: another process's when that one was first.
 std::string store_new_id(const fs::path& data_folder, bool replace) {
   const auto id = new_machine_id();
-  if (!id || !make_private_folder(data_folder)) return {};
+  if (!id || !make_private_folder(data_folder).ok()) return {};
   const auto temporary = write_temporary(data_folder, *id);
   if (!temporary) return {};
   const auto path = machine_id_file_path(data_folder);
@@ -149,6 +142,12 @@ std::string read_or_create_machine_id(const fs::path& data_folder) {
       return {};
   }
   return {};
+}
+
+std::string read_machine_id(const fs::path& data_folder) {
+  if (data_folder.empty()) return {};
+  auto stored = read_stored_id(machine_id_file_path(data_folder));
+  return stored.state == StoredId::found ? std::move(stored.id) : std::string();
 }
 
 }  // namespace rackward

@@ -22,4 +22,7 @@ bool is_machine_id(std::string_view text);
 // at every start would make this computer's scans look like another computer's.
 std::string read_or_create_machine_id(const std::filesystem::path& data_folder);
 
+// The id kept in the data folder, or empty when none is kept there; never makes or replaces one.
+std::string read_machine_id(const std::filesystem::path& data_folder);
+
 }  // namespace rackward

@@ -117,6 +117,15 @@ std::optional<std::map<std::string, std::string>> ArgumentReader::string_map(std
   return map;
 }
 
+const nlohmann::json* ArgumentReader::required_value(std::string_view name) {
+  return member(name, true);
+}
+
+const nlohmann::json* ArgumentReader::optional_member(std::string_view name) {
+  const auto* value = member(name, false);
+  return value == nullptr || value->is_null() ? nullptr : value;
+}
+
 std::optional<nlohmann::json> ArgumentReader::optional_value(std::string_view name) {
   const auto* value = member(name, false);
   if (rejected()) return std::nullopt;

@@ -31,6 +31,11 @@ class ArgumentReader {
                                                                std::size_t longest_text);
   // An optional argument: JSON null when absent or null, the member otherwise.
   std::optional<nlohmann::json> optional_value(std::string_view name);
+  // An argument of any JSON type, for a subsystem's own decoder; nullptr when it is missing (which
+  // rejects the call). Valid while the call's arguments are.
+  const nlohmann::json* required_value(std::string_view name);
+  // The same for an optional argument; nullptr also when it is absent or null.
+  const nlohmann::json* optional_member(std::string_view name);
   // Rejects the call because of the named argument, with the decoder's own detail.
   void reject(std::string_view name, std::string_view detail);
 

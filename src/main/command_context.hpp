@@ -11,6 +11,7 @@
 namespace rackward {
 
 class VendorCatalogueCache;
+class LocalDataStore;
 
 struct CommandContext {
   FileActions& file_actions;
@@ -18,6 +19,7 @@ struct CommandContext {
   ServiceSettings services;
   std::ostream& progress;  // "Rackward: ..." lines of the vendor alias refresh
   NoteKeyStore& note_keys;
+  LocalDataStore& local_data;  // the application's database, opened by the first command that uses it
   // Where this installation keeps its own files (--data-dir, else the per-user data folder); empty
   // when there is none.
   std::filesystem::path data_folder = {};

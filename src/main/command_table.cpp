@@ -6,9 +6,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "actions/existing_paths.hpp"
 #include "actions/file_commands.hpp"
+#include "local_data/local_data_arguments.hpp"
+#include "local_data/local_data_limits.hpp"
+#include "local_data/local_storage_import.hpp"
+#include "local_data/rebuild_plan_cache.hpp"
+#include "local_data/scan_history.hpp"
+#include "local_data/stored_notes.hpp"
+#include "local_data/stored_values.hpp"
 #include "notes/account_key_commands.hpp"
 #include "notes/note_opening_report.hpp"
 #include "notes/note_value_commands.hpp"
@@ -64,7 +73,38 @@ std::optional<nlohmann::json> wrapped_key_argument(ArgumentReader& arguments) {
   return wrapped;
 }
 
-constexpr std::array<CommandEntry, 20> commands{{
+// The local data's decoders give the detail of what is wrong with an argument; the rejection names
+// the argument and the command. value is null when the argument was absent (and so rejected, or left
+// out when optional).
+template <typename Decode>
+auto decode_argument(ArgumentReader& arguments, std::string_view name, const nlohmann::json* value, Decode decode)
+    -> std::optional<std::decay_t<decltype(decode(*value).value())>> {
+  if (value == nullptr) return std::nullopt;
+  auto decoded = decode(*value);
+  if (!decoded.ok()) {
+    arguments.reject(name, decoded.error());
+    return std::nullopt;
+  }
+  return std::move(decoded).value();
+}
+
+DispatchResult answer_json_text(Outcome<std::string> outcome) {
+  if (!outcome.ok()) return DispatchResult::failed_with(outcome.error());
+  return DispatchResult::resolved_with_text(std::move(outcome).value());
+}
+
+template <typename T, typename Print>
+DispatchResult answer_json_text(const Outcome<T>& outcome, Print print) {
+  if (!outcome.ok()) return DispatchResult::failed_with(outcome.error());
+  return DispatchResult::resolved_with_text(print(outcome.value()));
+}
+
+const auto scan_ids = [](const nlohmann::json& value) {
+  return decode_text_list(value, most_stored_scans, longest_scan_id, Repeats::allowed);
+};
+const auto scan_id = [](const nlohmann::json& value) { return decode_bounded_text(value, longest_scan_id); };
+
+constexpr auto commands = std::to_array<CommandEntry>({
     {"scan_plugins",
      [](ArgumentReader& arguments, CommandContext& context) {
        const auto options_value = arguments.optional_value("options");
@@ -241,7 +281,106 @@ constexpr std::array<CommandEntry, 20> commands{{
        if (!opened.ok()) return DispatchResult::failed_with(opened.error());
        return DispatchResult::resolved_with_ordered(std::move(opened).value());
      }},
-}};
+
+    // The local data: the history, notes, settings, flags, sync time and plan cache in the
+    // application's database. The page reads the active scan first and the rest of the history after
+    // it; each write names only what changed.
+    {"read_local_data_status",
+     [](ArgumentReader&, CommandContext& context) {
+       return answer_json_text(read_local_data_status(context.local_data), local_data_status_json_text);
+     }},
+    {"read_active_scan",
+     [](ArgumentReader&, CommandContext& context) {
+       return answer_json_text(read_active_scan(context.local_data), active_scan_json_text);
+     }},
+    {"read_scan_history",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto except = decode_argument(arguments, "exceptScanId", arguments.required_value("exceptScanId"), scan_id);
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       return answer_json_text(read_scan_history(context.local_data, *except));
+     }},
+    {"change_scan_history",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       auto put = decode_argument(arguments, "put", arguments.required_value("put"), decode_scan_records);
+       auto remove = decode_argument(arguments, "remove", arguments.required_value("remove"), scan_ids);
+       auto order = decode_argument(arguments, "order", arguments.optional_member("order"), [](const auto& value) {
+         return decode_text_list(value, most_stored_scans, longest_scan_id, Repeats::refused);
+       });
+       auto active = decode_argument(arguments, "activeScanId", arguments.optional_member("activeScanId"), scan_id);
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       return answer(change_scan_history(context.local_data,
+                                         {std::move(*remove), std::move(*put), std::move(order), std::move(active)}));
+     }},
+    {"read_notes",
+     [](ArgumentReader&, CommandContext& context) { return answer_json_text(read_notes(context.local_data)); }},
+    {"change_notes",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       auto put = decode_argument(arguments, "put", arguments.required_value("put"), decode_note_entries);
+       auto remove = decode_argument(arguments, "remove", arguments.required_value("remove"), [](const auto& value) {
+         return decode_text_list(value, most_stored_notes, longest_note_key, Repeats::allowed);
+       });
+       auto times =
+           decode_argument(arguments, "noteUpdatedAt", arguments.required_value("noteUpdatedAt"), [](const auto& value) {
+             return decode_text_map(value, most_stored_notes, longest_note_key, longest_time_text);
+           });
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       return answer(change_notes(context.local_data, {std::move(*put), std::move(*remove), std::move(*times)}));
+     }},
+    {"read_stored_values",
+     [](ArgumentReader&, CommandContext& context) {
+       return answer_json_text(read_stored_values(context.local_data));
+     }},
+    {"write_stored_value",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto key = arguments.string("key");
+       const auto* value = arguments.required_value("value");
+       if (key && !is_page_value_key(*key)) arguments.reject("key", *key + " is not a key of the stored values");
+       if (value != nullptr && !value->is_null() && !value->is_string()) {
+         arguments.reject("value", "expected a string or null, found " + std::string(value->type_name()));
+       }
+       if (value != nullptr && value->is_string() && value->get_ref<const std::string&>().size() > longest_stored_value) {
+         arguments.reject("value", "the text is longer than " + std::to_string(longest_stored_value) + " bytes");
+       }
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       const auto text = value->is_null() ? std::nullopt : std::optional<std::string>(value->get<std::string>());
+       return answer(write_stored_value(context.local_data, *key, text));
+     }},
+    {"read_rebuild_plan",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto key = decode_argument(arguments, "cacheKey", arguments.required_value("cacheKey"),
+                                        [](const auto& value) { return decode_bounded_text(value, longest_plan_cache_key); });
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       return answer_json_text(read_cached_plan(context.local_data, *key), cached_plan_json_text);
+     }},
+    {"store_rebuild_plan",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       auto key = decode_argument(arguments, "cacheKey", arguments.required_value("cacheKey"),
+                                  [](const auto& value) { return decode_bounded_text(value, longest_plan_cache_key); });
+       auto plan = decode_argument(arguments, "plan", arguments.required_value("plan"), decode_plan_text);
+       auto cached_at = decode_argument(arguments, "cachedAt", arguments.required_value("cachedAt"),
+                                        [](const auto& value) { return decode_bounded_text(value, longest_time_text); });
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       return answer(store_cached_plan(context.local_data, *key, {std::move(*plan), std::move(*cached_at)}));
+     }},
+    {"import_local_storage",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       auto history = decode_argument(arguments, "history", arguments.required_value("history"), decode_scan_records);
+       auto active =
+           decode_argument(arguments, "activeScanId", arguments.required_value("activeScanId"), scan_id);
+       auto notes = decode_argument(arguments, "notes", arguments.required_value("notes"), decode_note_entries);
+       auto times =
+           decode_argument(arguments, "noteUpdatedAt", arguments.required_value("noteUpdatedAt"), [](const auto& value) {
+             return decode_text_map(value, most_stored_notes, longest_note_key, longest_time_text);
+           });
+       auto values = decode_argument(arguments, "values", arguments.required_value("values"), decode_page_values);
+       auto plans =
+           decode_argument(arguments, "rebuildPlans", arguments.required_value("rebuildPlans"), decode_rebuild_plans);
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       const LocalStorageImport data{std::move(*history), std::move(*active), std::move(*notes),
+                                     std::move(*times),   std::move(*values), std::move(*plans)};
+       return answer_json_text(import_local_storage(context.local_data, data), import_report_json_text);
+     }},
+});
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "common/outcome.hpp"
 
@@ -37,7 +38,10 @@ struct DispatchResult {
   }
 
   // The resolved answer as compact JSON text.
-  [[nodiscard]] std::string value_json() const { return value_text.empty() ? value.dump() : value_text; }
+  [[nodiscard]] std::string value_json() const& { return value_text.empty() ? value.dump() : value_text; }
+  // The same, taking the text already written instead of copying it: a history answer runs to tens
+  // of megabytes.
+  [[nodiscard]] std::string value_json() && { return value_text.empty() ? value.dump() : std::move(value_text); }
 };
 
 // Turns a command's own outcome into the answer the page receives.

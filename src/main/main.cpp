@@ -3,11 +3,16 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "actions/machine_id.hpp"
 #include "common/service_settings.hpp"
+#include "local_data/local_data_store.hpp"
+#include "local_data/scan_listing.hpp"
 #include "main/app_link.hpp"
 #include "main/asset_server.hpp"
 #include "main/command_line.hpp"
@@ -23,17 +28,15 @@ namespace {
 
 constexpr const char* application_version = RACKWARD_VERSION;
 
-// The folder of this installation's own files: --data-dir DIR when given (made absolute, as the
-// window takes it), else the per-user data folder; empty when neither can be found.
-std::filesystem::path data_folder_of(const rackward::CommandLine& line) {
-  if (line.data_dir.empty()) return rackward::application_data_folder().value_or(std::filesystem::path());
-  std::error_code error;
-  const auto absolute = std::filesystem::absolute(line.data_dir, error);
-  return error ? std::filesystem::path() : absolute.lexically_normal();
-}
-
 int run_invoke(rackward::CommandContext& context, const rackward::CommandLine& line) {
-  const auto result = rackward::dispatch_text(context, line.command, line.arguments.value_or(""));
+  // "-" reads the arguments from standard input, where they may be longer than a command line allows.
+  auto arguments = line.arguments.value_or("");
+  if (arguments == "-") {
+    std::ostringstream input;
+    input << std::cin.rdbuf();
+    arguments = std::move(input).str();
+  }
+  const auto result = rackward::dispatch_text(context, line.command, arguments);
   switch (result.status) {
     case rackward::DispatchResult::Status::resolved:
       std::cout << result.value_json() << std::endl;
@@ -48,6 +51,39 @@ int run_invoke(rackward::CommandContext& context, const rackward::CommandLine& l
       return 2;
   }
   return 2;
+}
+
+// `rackward scans`: the stored scans, read without changing anything.
+int run_scans(rackward::FileActions& file_actions, const rackward::CommandLine& line,
+              const std::optional<std::filesystem::path>& data_folder) {
+  rackward::LocalDataStore store(data_folder, rackward::LocalDataAccess::read_only);
+  const auto scans = rackward::list_stored_scans(store);
+  if (!scans.ok()) {
+    std::cerr << scans.error() << std::endl;
+    return 1;
+  }
+  const auto identity = file_actions.machine_identity();
+  // Only read: a listing makes no machine id where none was kept.
+  const auto machine_id = data_folder ? rackward::read_machine_id(*data_folder) : std::string();
+  const rackward::ComputerIdentity here{machine_id, identity.name, identity.platform};
+  if (line.json) {
+    std::cout << rackward::scan_listing_json_text(scans.value(), here) << std::endl;
+  } else if (scans.value().empty()) {
+    std::cout << "No scans are stored in " << store.file().value_or(std::filesystem::path()).string() << "."
+              << std::endl;
+  } else {
+    std::cout << rackward::scan_listing_text(scans.value(), here) << std::flush;
+  }
+  return 0;
+}
+
+// The folder of the application's data: --data-dir DIR made absolute, as the window takes it, or
+// the platform's folder for it.
+std::optional<std::filesystem::path> data_folder_of(const rackward::CommandLine& line) {
+  if (line.data_dir.empty()) return rackward::application_data_folder();
+  std::error_code error;
+  const auto absolute = std::filesystem::absolute(line.data_dir, error);
+  return (error ? std::filesystem::path(line.data_dir) : absolute).lexically_normal();
 }
 
 int run_window(rackward::CommandContext& context, const rackward::CommandLine& line) {
@@ -67,9 +103,9 @@ int run_window(rackward::CommandContext& context, const rackward::CommandLine& l
   options.invoke = [&context](const std::string& command, const nlohmann::json* arguments) {
     // The window's view of a call is one settled promise: a rejection before the command runs
     // reaches the page as an error string just like a command's own failure.
-    const auto result = rackward::dispatch(context, command, arguments);
+    auto result = rackward::dispatch(context, command, arguments);
     if (result.status == rackward::DispatchResult::Status::resolved) {
-      return rackward::BridgeReply{rackward::BridgeReply::Kind::result, result.value_json()};
+      return rackward::BridgeReply{rackward::BridgeReply::Kind::result, std::move(result).value_json()};
     }
     return rackward::BridgeReply{rackward::BridgeReply::Kind::error, result.message};
   };
@@ -107,16 +143,25 @@ int main(int argc, char** argv) {
       if (rackward::is_app_link(argv[index])) std::memset(argv[index], 'x', std::strlen(argv[index]));
     }
   }
+  const auto file_actions = rackward::make_native_file_actions();
+  const auto data_folder = data_folder_of(line);
+  // A listing changes nothing, not even the place of earlier files.
+  if (line.mode == rackward::CommandLine::Mode::scans) return run_scans(*file_actions, line, data_folder);
   rackward::move_earlier_application_files();
   // A data folder found open to other users is closed to them before any command reads from it.
   if (const auto folder = rackward::application_data_folder(); folder && std::filesystem::is_directory(*folder)) {
     rackward::private_application_data_folder();
   }
-  const auto file_actions = rackward::make_native_file_actions();
   const auto note_keys = rackward::make_native_note_key_store();
   rackward::VendorCatalogueCache vendor_catalogue;
-  rackward::CommandContext context{*file_actions, vendor_catalogue, rackward::load_service_settings(),
-                                   std::cout,     *note_keys,       data_folder_of(line)};
+  rackward::LocalDataStore local_data(data_folder, rackward::LocalDataAccess::read_write);
+  rackward::CommandContext context{*file_actions,
+                                   vendor_catalogue,
+                                   rackward::load_service_settings(),
+                                   std::cout,
+                                   *note_keys,
+                                   local_data,
+                                   data_folder.value_or(std::filesystem::path())};
   if (line.mode == rackward::CommandLine::Mode::invoke) return run_invoke(context, line);
   return run_window(context, line);
 }

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "local_data/local_data_store.hpp"
 #include "maker_site.hpp"
 #include "platform/plugin_folders.hpp"
 #include "scanner/scan_plugins.hpp"
 #include "support/scoped_environment_variable.hpp"
 #include "support/temporary_folder.hpp"
+#include "support/unreachable_note_key_store.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
 namespace rackward {
@@ -24,6 +26,7 @@ namespace {
 
 using test_support::ScopedEnvironmentVariable;
 using test_support::TemporaryFolder;
+using test_support::UnreachableNoteKeyStore;
 
 class RecordingFileActions final : public FileActions {
  public:
@@ -42,26 +45,6 @@ class RecordingFileActions final : public FileActions {
   std::vector<std::string> calls;
 };
 
-// A credential store that none of these calls may reach.
-class UnreachableNoteKeyStore final : public NoteKeyStore {
- public:
-  Outcome<RingKey> sealing_key() override { return refused<RingKey>(); }
-  Outcome<NoteKeyRing> key_ring(const std::vector<std::string>&) override { return refused<NoteKeyRing>(); }
-  Outcome<Nothing> restore_key(const NoteKey&) override { return refused<Nothing>(); }
-  [[nodiscard]] std::string restore_advice() const override { return {}; }
-  Outcome<std::optional<NoteKey>> account_key(const std::string&) override { return refused<std::optional<NoteKey>>(); }
-  Outcome<Nothing> keep_account_key(const std::string&, const NoteKey&) override { return refused<Nothing>(); }
-  Outcome<Nothing> forget_account_key(const std::string&) override { return refused<Nothing>(); }
-  int calls = 0;
-
- private:
-  template <typename T>
-  Outcome<T> refused() {
-    ++calls;
-    return Outcome<T>::failure("no key here");
-  }
-};
-
 class DispatcherTest : public ::testing::Test {
  protected:
   // arguments: the JSON text of the call; empty for a call without an argument object.
@@ -69,7 +52,7 @@ class DispatcherTest : public ::testing::Test {
     return dispatch_text(context(), command, arguments);
   }
   CommandContext& context() {
-    context_.emplace(CommandContext{file_actions, catalogue, services, progress, note_keys, data_folder_});
+    context_.emplace(CommandContext{file_actions, catalogue, services, progress, note_keys, local_data, data_folder_});
     return *context_;
   }
 
@@ -80,6 +63,8 @@ class DispatcherTest : public ::testing::Test {
   UnreachableNoteKeyStore note_keys;
   std::filesystem::path data_folder_;
   std::optional<CommandContext> context_;
+  // No folder: a call that reaches the local data fails with a text, and none of these may.
+  LocalDataStore local_data{std::nullopt, LocalDataAccess::read_write};
 };
 
 // A case's test is named after the command it calls.

@@ -182,7 +182,7 @@ export function activeIdAfterMerge(merged: readonly ScanRecord[], candidates: re
 }
 
 /** The scan that a legacy single-inventory list migrates into, or undefined for an empty list. */
-function migratedScan(value: unknown): ScanRecord | undefined {
+export function migratedScan(value: unknown): ScanRecord | undefined {
   if (!Array.isArray(value)) return undefined;
   const plugins = value.filter(isRecord).map(normalizeLibraryPlugin);
   const first = plugins[0];
