@@ -2,6 +2,7 @@
 // and per shell service. Every wrapper returns a promise that rejects with the backend's error
 // string as it stands.
 import type {
+  CloudSettings,
   MachineIdentity,
   Plugin,
   RebuildPlan,
@@ -9,19 +10,13 @@ import type {
   ScanOptions,
 } from "./library/backend_records";
 
-/** The cloud backend project the page talks to; both texts are empty when the build has none. */
-export interface CloudBackend {
-  url: string;
-  publishableKey: string;
-}
-
 /** What the window's shell defines on `window` before the page's scripts run. */
 export interface NativeHost {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   appVersion(): Promise<string>;
   openUrl(url: string): Promise<void>;
   siteUrl(): Promise<string>;
-  cloudBackend(): Promise<CloudBackend>;
+  cloudBackend(): Promise<CloudSettings>;
   /** The font families installed on this computer, where the shell lists them. */
   readonly fontFamilies?: readonly string[];
 }
@@ -108,7 +103,7 @@ export function siteUrl(): Promise<string> {
   return nativeHost().siteUrl();
 }
 
-/** The cloud backend's project address and publishable key, as the native side is configured. */
-export function cloudBackend(): Promise<CloudBackend> {
+/** The cloud backend's project address and publishable key; both empty when the build has none. */
+export function cloudBackend(): Promise<CloudSettings> {
   return nativeHost().cloudBackend();
 }

@@ -1,9 +1,10 @@
 // Where keyboard focus goes after a change that takes the focused control off the page (a card
 // moved to the Trash, groups collapsed by a vendor change, a scan deleted): to a sensible
 // neighbour, never to the page's body.
-import type { LibraryPlugin } from "../library";
-import { displayVendor, groupByVendor, pluginKey } from "../library";
 import { filterPlugins, pluginSearchText } from "./library_view";
+import { pluginKey } from "./names";
+import type { LibraryPlugin } from "./records";
+import { displayVendor, groupByVendor } from "./vendors";
 
 export type FocusRequest =
   | { target: "plugin"; key: string }
@@ -44,29 +45,4 @@ export function focusAfterRemoval(
 /** The header of the vendor group that a plug-in belongs to once its vendor has changed. */
 export function focusOnVendorOf(plugin: LibraryPlugin): FocusRequest {
   return { target: "vendor", name: displayVendor(plugin) };
-}
-
-function withData(name: string, value: string): HTMLElement | null {
-  const elements = document.querySelectorAll<HTMLElement>(`[data-${name}]`);
-  return Array.from(elements).find((element) => element.getAttribute(`data-${name}`) === value) ?? null;
-}
-
-/** The element a request names on the current page, or the closest stand-in for it. */
-export function focusElementFor(request: FocusRequest): HTMLElement | null {
-  const library = () =>
-    document.querySelector<HTMLElement>("[data-focus-vendor]") ?? withData("focus-target", "search");
-  switch (request.target) {
-    case "plugin":
-      return withData("focus-plugin", request.key) ?? library();
-    case "vendor":
-      return withData("focus-vendor", request.name.toLowerCase()) ?? library();
-    case "library":
-      return library();
-    case "scan-button":
-      return withData("focus-target", "scan-button");
-    case "scan-history": {
-      const history = withData("focus-target", "scan-history");
-      return history && !history.hasAttribute("disabled") ? history : withData("focus-target", "scan-button");
-    }
-  }
 }

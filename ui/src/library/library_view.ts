@@ -1,9 +1,8 @@
-// What the library view shows, derived from the active scan, the history and the search text.
-import { useMemo } from "react";
-import type { LibraryPlugin, ScanRecord, VendorGroup } from "../library";
-import { groupByVendor, installedTest } from "../library";
-import { type AppState, activeScanOf } from "./state";
-import { useApp } from "./store_context";
+// What the library view shows, worked out from the history, the active scan and the search text.
+import { installedTest } from "./installed";
+import type { LibraryPlugin, ScanRecord } from "./records";
+import type { VendorGroup } from "./vendors";
+import { groupByVendor } from "./vendors";
 
 export interface LibraryView {
   /** The active scan, if any. */
@@ -12,6 +11,12 @@ export interface LibraryView {
   groups: VendorGroup[];
   missingCount: number;
   isInstalled(plugin: LibraryPlugin): boolean;
+}
+
+/** The history entry whose id is the active id, if any. */
+export function activeScanOf(history: readonly ScanRecord[], activeScanId: string): ScanRecord | undefined {
+  if (!activeScanId) return undefined;
+  return history.find((scan) => scan.id === activeScanId);
 }
 
 /** The text that the search field is matched against, lower-cased. */
@@ -32,6 +37,15 @@ export function filterPlugins(
   return plugins.filter((_, index) => (searchTexts[index] ?? "").includes(wanted));
 }
 
+/** Whether each plug-in of the scan is installed on this computer, by the history's evidence. */
+export function installedFlags(
+  scan: ScanRecord | undefined,
+  history: readonly ScanRecord[],
+): ReadonlyMap<LibraryPlugin, boolean> {
+  const isInstalledHere = installedTest(history);
+  return new Map((scan?.plugins ?? []).map((plugin) => [plugin, isInstalledHere(plugin)] as const));
+}
+
 export function deriveLibraryView(
   scan: ScanRecord | undefined,
   searchTexts: string[],
@@ -49,31 +63,13 @@ export function deriveLibraryView(
   };
 }
 
-/** The library view of a state, worked out afresh; actions use it, screens use the hook below. */
-export function libraryViewOf(state: Pick<AppState, "history" | "activeScanId" | "searchText">): LibraryView {
-  const scan = activeScanOf(state);
+/** The library view worked out afresh, for actions; the screens keep the steps apart to redraw less. */
+export function libraryViewOf(
+  history: readonly ScanRecord[],
+  activeScanId: string,
+  searchText: string,
+): LibraryView {
+  const scan = activeScanOf(history, activeScanId);
   const plugins = scan?.plugins ?? [];
-  const isInstalledHere = installedTest(state.history);
-  const installed = new Map(plugins.map((plugin) => [plugin, isInstalledHere(plugin)] as const));
-  return deriveLibraryView(scan, plugins.map(pluginSearchText), installed, state.searchText);
-}
-
-/**
- * The library view as the screens draw it. Search texts are prepared once per scan and the
- * installed test once per history, so a keystroke only filters and groups.
- */
-export function useLibraryView(): LibraryView {
-  const history = useApp((state) => state.history);
-  const activeScanId = useApp((state) => state.activeScanId);
-  const typed = useApp((state) => state.searchText);
-  const scan = useMemo(() => activeScanOf({ history, activeScanId }), [history, activeScanId]);
-  const searchTexts = useMemo(() => (scan ? scan.plugins.map(pluginSearchText) : []), [scan]);
-  const installed = useMemo(() => {
-    const isInstalledHere = installedTest(history);
-    return new Map((scan?.plugins ?? []).map((plugin) => [plugin, isInstalledHere(plugin)] as const));
-  }, [scan, history]);
-  return useMemo(
-    () => deriveLibraryView(scan, searchTexts, installed, typed),
-    [scan, searchTexts, installed, typed],
-  );
+  return deriveLibraryView(scan, plugins.map(pluginSearchText), installedFlags(scan, history), searchText);
 }

@@ -10,7 +10,7 @@ import { storageWriteFailedText } from "./storage";
 import { isRecord } from "./values";
 
 /** The mark that every sealed entry starts with. */
-export const sealedNotePrefix = "rk1:";
+const sealedNotePrefix = "rk1:";
 
 /** Seals texts and opens sealed texts, each under its note key; the page never sees the key. */
 export interface NoteSealer {
@@ -56,7 +56,7 @@ export interface NoteProtection {
 }
 
 /** Whether a stored entry is a sealed text rather than a note of an earlier version. */
-export function isSealedEntry(entry: unknown): entry is string {
+function isSealedEntry(entry: unknown): entry is string {
   return typeof entry === "string" && entry.startsWith(sealedNotePrefix);
 }
 

@@ -9,7 +9,7 @@ import { readItem, removeItem, storageKeys, writeItems, writeSucceeded } from ".
 import { isRecord, parseJson, textOf } from "./values";
 
 /** The version of the cache's stored form; a cache of any other version is dropped. */
-export const planCacheVersion = 4;
+const planCacheVersion = 4;
 
 /** One cached plan and the moment it was stored. */
 export interface PlanCacheEntry {

@@ -1,4 +1,4 @@
-// The texts that the scan progress screen cycles through while a scan runs.
+// The scan progress screen: the texts it cycles through while a scan runs, and its timings.
 
 export const progressTexts = [
   "Checking plugin folders...",

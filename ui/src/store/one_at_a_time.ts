@@ -3,8 +3,6 @@
 
 export interface OneAtATime<T> {
   request(argument: T): void;
-  /** Whether a run is under way, so that a request now would wait for it. */
-  isBusy(): boolean;
   /** Resolves once no run is under way and none is waiting. */
   whenIdle(): Promise<void>;
 }
@@ -35,7 +33,6 @@ export function oneAtATime<T>(run: (argument: T) => Promise<void>): OneAtATime<T
       if (current) waiting = { argument };
       else start(argument);
     },
-    isBusy: () => current !== null,
     async whenIdle() {
       while (current) await current;
     },

@@ -1,8 +1,8 @@
 // Which neighbour takes the focus when a plug-in leaves the view.
 import { describe, expect, test } from "vitest";
-import { pluginKey } from "../library";
-import { focusAfterRemoval } from "./focus_request";
-import { plugin } from "./test_support";
+import { focusAfterRemoval } from "../focus_request";
+import { pluginKey } from "../names";
+import { plugin } from "./fixtures";
 
 const proC = plugin({ name: "Pro-C 2", vendor: "FabFilter", paths: ["/p/Pro-C 2.clap"] });
 const proQ = plugin({ name: "Pro-Q 3", vendor: "FabFilter", paths: ["/p/Pro-Q 3.vst3"] });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { deriveLibraryView, pluginSearchText } from "./library_view";
-import { plugin, scan } from "./test_support";
+import { deriveLibraryView, pluginSearchText } from "../library_view";
+import { plugin, scan } from "./fixtures";
 
 const proQ = plugin({
   name: "Pro-Q 3",

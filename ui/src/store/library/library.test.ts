@@ -1,17 +1,19 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
-import { movePluginsToTrash, openUrl, revealInFinder } from "../host";
-import { displayVendor } from "../library";
-import { activeScanOf } from "./state";
-import { makeTestStore, plugin, scan, storeWithHistory, testTime } from "./test_support";
+import { describe, expect, it } from "vitest";
+import { activeScanOf as activeScanIn } from "../../library/library_view";
+import { displayVendor } from "../../library/vendors";
+import type { AppStore } from "../app_state";
+import {
+  cloudOver,
+  makeTestStore,
+  plugin,
+  scan,
+  seed,
+  signedInBackend,
+  storeWithHistory,
+  testTime,
+} from "../test_support";
 
-// Every bridge wrapper becomes a mock function that each test sets up.
-vi.mock("../host");
-
-beforeEach(() => {
-  vi.mocked(revealInFinder).mockReset();
-  vi.mocked(movePluginsToTrash).mockReset();
-  vi.mocked(openUrl).mockReset();
-});
+const activeScanOf = (state: AppStore) => activeScanIn(state.library.history, state.library.activeScanId);
 
 describe("revealing a path", () => {
   it.each([
@@ -20,19 +22,19 @@ describe("revealing a path", () => {
     [" /Library/Audio/Plug-Ins/VST3/Pro-Q 3.vst3 ", "Opening file location...", true],
     ["C:\\Program Files\\Common Files\\VST3\\Pro-Q 3.vst3", "Opening file location...", true],
   ])("%j gives the status %j", async (path, status, called) => {
-    vi.mocked(revealInFinder).mockResolvedValue(null);
-    const { store } = makeTestStore();
-    await store.getState().revealPath(path);
-    expect(store.getState().status).toBe(status);
-    if (called) expect(revealInFinder).toHaveBeenCalledWith(path.trim());
-    else expect(revealInFinder).not.toHaveBeenCalled();
+    const { store, host } = makeTestStore();
+    host.revealInFinder.mockResolvedValue(null);
+    await store.getState().library.revealPath(path);
+    expect(store.getState().window.status).toBe(status);
+    if (called) expect(host.revealInFinder).toHaveBeenCalledWith(path.trim());
+    else expect(host.revealInFinder).not.toHaveBeenCalled();
   });
 
   it("reports a path that the backend cannot show", async () => {
-    vi.mocked(revealInFinder).mockRejectedValue("Could not reveal file: /x");
-    const { store, logged } = makeTestStore();
-    await store.getState().revealPath("/x");
-    expect(store.getState().status).toBe(
+    const { store, logged, host } = makeTestStore();
+    host.revealInFinder.mockRejectedValue("Could not reveal file: /x");
+    await store.getState().library.revealPath("/x");
+    expect(store.getState().window.status).toBe(
       "Could not reveal that file location. Make sure the file still exists on this computer.",
     );
     expect(logged.some(([, detail]) => detail === "Could not reveal file: /x")).toBe(true);
@@ -46,27 +48,27 @@ describe("moving a plug-in to the Trash", () => {
   const library = scan("2025-01-01T00:00:00.000Z", [first, namesake, other]);
 
   it("hands every path over and removes every record with the same name, keeping updatedAt", async () => {
-    vi.mocked(movePluginsToTrash).mockResolvedValue(null);
-    const { store, storage } = storeWithHistory([library]);
-    store.getState().requestTrash(first);
-    await store.getState().confirmTrash();
-    expect(movePluginsToTrash).toHaveBeenCalledWith(["/a/Echo.vst3", "/a/Echo.component"]);
+    const { store, storage, host } = storeWithHistory([library]);
+    host.movePluginsToTrash.mockResolvedValue(null);
+    store.getState().dialogs.requestTrash(first);
+    await store.getState().dialogs.confirmTrash();
+    expect(host.movePluginsToTrash).toHaveBeenCalledWith(["/a/Echo.vst3", "/a/Echo.component"]);
     const after = activeScanOf(store.getState());
     expect(after?.plugins).toEqual([other]);
     expect(after?.updatedAt).toBe(library.updatedAt);
-    expect(store.getState().status).toBe('Moved "Echo" to Trash.');
-    expect(store.getState().pluginAwaitingTrash).toBeNull();
+    expect(store.getState().window.status).toBe('Moved "Echo" to Trash.');
+    expect(store.getState().dialogs.pluginAwaitingTrash).toBeNull();
     expect(JSON.parse(storage.getItem("rackward-scan-history") ?? "")[0].plugins).toHaveLength(1);
   });
 
   it("keeps the scan when the move fails", async () => {
-    vi.mocked(movePluginsToTrash).mockRejectedValue("Could not move to Trash: denied");
-    const { store } = storeWithHistory([library]);
-    store.getState().requestTrash(first);
-    await store.getState().confirmTrash();
+    const { store, host } = storeWithHistory([library]);
+    host.movePluginsToTrash.mockRejectedValue("Could not move to Trash: denied");
+    store.getState().dialogs.requestTrash(first);
+    await store.getState().dialogs.confirmTrash();
     expect(activeScanOf(store.getState())?.plugins).toHaveLength(3);
-    expect(store.getState().status).toBe("Could not move plugin to Trash.");
-    expect(store.getState().pluginAwaitingTrash).toBeNull();
+    expect(store.getState().window.status).toBe("Could not move plugin to Trash.");
+    expect(store.getState().dialogs.pluginAwaitingTrash).toBeNull();
   });
 });
 
@@ -82,20 +84,20 @@ describe("editing a vendor", () => {
 
   it("opens with the display vendor, or an empty field for an unknown vendor", () => {
     const { store } = storeWithHistory([library]);
-    store.getState().openVendorEdit(scanned);
-    expect(store.getState().vendorEditText).toBe("FabFilter");
-    expect(store.getState().vendorEdit?.originalVendor).toBe("FabFilter");
-    store.getState().openVendorEdit(plugin({ name: "Mystery" }));
-    expect(store.getState().vendorEditText).toBe("");
-    expect(store.getState().vendorEdit?.originalVendor).toBe("Unknown vendor");
+    store.getState().dialogs.openVendorEdit(scanned);
+    expect(store.getState().dialogs.vendorEditText).toBe("FabFilter");
+    expect(store.getState().dialogs.vendorEdit?.originalVendor).toBe("FabFilter");
+    store.getState().dialogs.openVendorEdit(plugin({ name: "Mystery" }));
+    expect(store.getState().dialogs.vendorEditText).toBe("");
+    expect(store.getState().dialogs.vendorEdit?.originalVendor).toBe("Unknown vendor");
   });
 
   it("saves the typed vendor as a manual vendor, moves updatedAt and collapses every group", () => {
     const { store } = storeWithHistory([library]);
-    store.setState({ expandedGroups: { FabFilter: true } });
-    store.getState().openVendorEdit(scanned);
-    store.getState().setVendorEditText("  Other Maker ");
-    store.getState().saveVendor();
+    seed(store, { library: { expandedGroups: { FabFilter: true } } });
+    store.getState().dialogs.openVendorEdit(scanned);
+    store.getState().dialogs.setVendorEditText("  Other Maker ");
+    store.getState().dialogs.saveVendor();
     const edited = activeScanOf(store.getState());
     expect(edited?.updatedAt).toBe(testTime);
     expect(edited?.plugins[0]).toMatchObject({
@@ -105,19 +107,16 @@ describe("editing a vendor", () => {
       vendorDomain: "fabfilter.com",
     });
     expect(edited?.plugins[1]).toEqual(neighbour);
-    expect(store.getState()).toMatchObject({
-      status: "Vendor name updated.",
-      expandedGroups: {},
-      vendorEdit: null,
-      vendorEditText: "",
-    });
+    expect(store.getState().window.status).toBe("Vendor name updated.");
+    expect(store.getState().library.expandedGroups).toEqual({});
+    expect(store.getState().dialogs).toMatchObject({ vendorEdit: null, vendorEditText: "" });
   });
 
   it("saves an empty field as the manual vendor Unknown vendor", () => {
     const { store } = storeWithHistory([library]);
-    store.getState().openVendorEdit(scanned);
-    store.getState().setVendorEditText("   ");
-    store.getState().saveVendor();
+    store.getState().dialogs.openVendorEdit(scanned);
+    store.getState().dialogs.setVendorEditText("   ");
+    store.getState().dialogs.saveVendor();
     const edited = activeScanOf(store.getState())?.plugins[0];
     expect(edited?.manualVendor).toBe("Unknown vendor");
     expect(edited && displayVendor(edited)).toBe("Unknown vendor");
@@ -125,68 +124,61 @@ describe("editing a vendor", () => {
 
   it("resets to the vendor before the first edit and keeps the original vendor", () => {
     const { store } = storeWithHistory([library]);
-    store.getState().openVendorEdit(scanned);
-    store.getState().setVendorEditText("Typo Audio");
-    store.getState().saveVendor();
+    store.getState().dialogs.openVendorEdit(scanned);
+    store.getState().dialogs.setVendorEditText("Typo Audio");
+    store.getState().dialogs.saveVendor();
     const edited = activeScanOf(store.getState())?.plugins[0];
     if (!edited) throw new Error("the edited plug-in is missing");
-    store.getState().openVendorEdit(edited);
-    store.getState().setVendorEditText("Second Typo");
-    store.getState().saveVendor();
+    store.getState().dialogs.openVendorEdit(edited);
+    store.getState().dialogs.setVendorEditText("Second Typo");
+    store.getState().dialogs.saveVendor();
     const twice = activeScanOf(store.getState())?.plugins[0];
     if (!twice) throw new Error("the edited plug-in is missing");
     expect(twice.originalVendor).toBe("FabFilter");
-    store.getState().openVendorEdit(twice);
-    store.getState().resetVendor();
+    store.getState().dialogs.openVendorEdit(twice);
+    store.getState().dialogs.resetVendor();
     expect(activeScanOf(store.getState())?.plugins[0]).toMatchObject({
       vendor: "FabFilter",
       manualVendor: "",
       originalVendor: "FabFilter",
     });
-    expect(store.getState().status).toBe("Vendor name reset.");
+    expect(store.getState().window.status).toBe("Vendor name reset.");
   });
 
-  it("starts a full sync with the edit's source when someone is signed in", () => {
-    const startFullSync = vi.fn();
-    const test = makeTestStore({
-      cloud: {
-        startFullSync,
-        syncNote: async () => true,
-        syncNoteDeletion: async () => true,
-        startScanDeletion: () => undefined,
-        whenIdle: async () => undefined,
-      },
+  it("syncs the edited scan to the cloud when someone is signed in", async () => {
+    const backend = signedInBackend();
+    const test = makeTestStore({ cloud: cloudOver(backend) });
+    seed(test.store, {
+      library: { history: [library], activeScanId: library.id },
+      account: { session: backend.heldSession() },
     });
-    test.store.setState({
-      history: [library],
-      activeScanId: library.id,
-      session: { userId: "user-1", email: "me@example.com" },
+    test.state().dialogs.openVendorEdit(scanned);
+    test.state().dialogs.resetVendor();
+    await test.state().account.whenCloudIdle();
+    expect(test.logged.find(([label]) => label === "Starting Rackward cloud sync")?.[1]).toMatchObject({
+      source: "vendor-reset",
     });
-    test.store.getState().openVendorEdit(scanned);
-    test.store.getState().resetVendor();
-    expect(startFullSync).toHaveBeenCalledWith(
-      expect.objectContaining({ source: "vendor-reset", activeScanId: library.id }),
-    );
+    expect(backend.scans.map((row) => row.local_scan_id)).toEqual([library.id]);
   });
 });
 
 describe("opening links", () => {
   it("reports an empty download link and one that cannot be opened", async () => {
-    const { store } = makeTestStore();
-    await store.getState().openDownloadLink("");
-    expect(store.getState().status).toBe("No download link is available for this plugin yet.");
-    expect(openUrl).not.toHaveBeenCalled();
-    vi.mocked(openUrl).mockRejectedValue("refused");
-    await store.getState().openDownloadLink("https://maker.example/download");
-    expect(store.getState().status).toBe("Could not open plugin website.");
-    await store.getState().openLink("https://maker.example");
-    expect(store.getState().status).toBe("Could not open that link.");
+    const { store, host } = makeTestStore();
+    await store.getState().window.openDownloadLink("");
+    expect(store.getState().window.status).toBe("No download link is available for this plugin yet.");
+    expect(host.openUrl).not.toHaveBeenCalled();
+    host.openUrl.mockRejectedValue("refused");
+    await store.getState().window.openDownloadLink("https://maker.example/download");
+    expect(store.getState().window.status).toBe("Could not open plugin website.");
+    await store.getState().window.openLink("https://maker.example");
+    expect(store.getState().window.status).toBe("Could not open that link.");
   });
 
   it("opens the support address as a mail link", async () => {
-    vi.mocked(openUrl).mockResolvedValue(undefined);
-    const { store } = makeTestStore();
-    await store.getState().openSupportMail();
-    expect(openUrl).toHaveBeenCalledWith("mailto:help@maker.example");
+    const { store, host } = makeTestStore();
+    host.openUrl.mockResolvedValue(undefined);
+    await store.getState().window.openSupportMail();
+    expect(host.openUrl).toHaveBeenCalledWith("mailto:help@maker.example");
   });
 });

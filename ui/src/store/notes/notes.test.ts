@@ -1,24 +1,26 @@
 import { describe, expect, it } from "vitest";
-import type { NoteSealer } from "../library";
-import type { CloudPort } from "./cloud_port";
-import { makeTestStore, testTime } from "./test_support";
+import type { NoteSealer } from "../../library/note_protection";
+import { cloudOver, makeTestStore, seed, signedInBackend, testTime } from "../test_support";
 
-function cloudAnswering(reached: boolean): CloudPort {
-  return {
-    startFullSync: () => undefined,
-    syncNote: async () => reached,
-    syncNoteDeletion: async () => reached,
-    startScanDeletion: () => undefined,
-    whenIdle: async () => undefined,
-  };
+/** A store signed in to a backend that takes the note writes, or refuses them as offline. */
+function signedInStore(reached: boolean) {
+  const backend = signedInBackend();
+  if (!reached) {
+    backend.beforeCall = (operation) => {
+      if (operation === "upsertNotes") throw new Error("offline");
+    };
+  }
+  const test = makeTestStore({ cloud: cloudOver(backend) });
+  seed(test.store, { account: { session: backend.heldSession() } });
+  return test;
 }
 
 describe("the notes dialog", () => {
   it("opens a legacy text under Additional Notes with the password hidden", () => {
     const { store } = makeTestStore();
-    store.setState({ notes: { "vendor:acme": "serial in email" } });
-    store.getState().openNotes("vendor", "vendor:acme", "Acme");
-    const dialog = store.getState().notesDialog;
+    seed(store, { notes: { notes: { "vendor:acme": "serial in email" } } });
+    store.getState().notes.openDialog("vendor", "vendor:acme", "Acme");
+    const dialog = store.getState().notes.dialog;
     expect(dialog?.working.notes).toBe("serial in email");
     expect(dialog?.working.authMethod).toBe("none");
     expect(dialog?.passwordShown).toBe(false);
@@ -27,19 +29,19 @@ describe("the notes dialog", () => {
 
   it("keeps other methods' fields when the method changes, and saves them with the note", async () => {
     const { store, storage } = makeTestStore();
-    store.getState().openNotes("plugin", "plugin:acme:echo", "Echo");
-    store.getState().editNote({ authMethod: "license_key", licenseKey: "KEY-1" });
-    store.getState().editNote({ authMethod: "ilok", ilokUser: "me" });
-    await store.getState().saveNote();
-    expect(store.getState().notes["plugin:acme:echo"]).toMatchObject({
+    store.getState().notes.openDialog("plugin", "plugin:acme:echo", "Echo");
+    store.getState().notes.edit({ authMethod: "license_key", licenseKey: "KEY-1" });
+    store.getState().notes.edit({ authMethod: "ilok", ilokUser: "me" });
+    await store.getState().notes.save();
+    expect(store.getState().notes.notes["plugin:acme:echo"]).toMatchObject({
       authMethod: "ilok",
       licenseKey: "KEY-1",
       ilokUser: "me",
     });
-    expect(store.getState().noteUpdatedAt["plugin:acme:echo"]).toBe(testTime);
-    expect(store.getState().notesDialog).toBeNull();
-    expect(store.getState().status).toBe("Reinstall info saved locally.");
-    expect(store.getState().syncStatus).toBe("Sign in to sync notes to the cloud.");
+    expect(store.getState().notes.noteUpdatedAt["plugin:acme:echo"]).toBe(testTime);
+    expect(store.getState().notes.dialog).toBeNull();
+    expect(store.getState().window.status).toBe("Reinstall info saved locally.");
+    expect(store.getState().account.syncStatus).toBe("Sign in to sync notes to the cloud.");
     expect(storage.getItem("rackward-notes")).toContain("plugin:acme:echo");
   });
 
@@ -47,35 +49,35 @@ describe("the notes dialog", () => {
     [true, "Reinstall info saved and synced.", "Reinstall info deleted and synced."],
     [false, "Reinstall info saved locally.", "Reinstall info deleted locally."],
   ])("reports whether the cloud was reached (%s)", async (reached, saved, deleted) => {
-    const { store } = makeTestStore({ cloud: cloudAnswering(reached) });
-    store.getState().openNotes("vendor", "vendor:acme", "Acme");
-    store.getState().editNote({ notes: "hello" });
-    await store.getState().saveNote();
-    expect(store.getState().status).toBe(saved);
-    store.getState().openNotes("vendor", "vendor:acme", "Acme");
-    await store.getState().deleteNote();
-    expect(store.getState().status).toBe(deleted);
-    expect(store.getState().notes).toEqual({});
-    expect(store.getState().noteUpdatedAt["vendor:acme"]).toBe(testTime);
+    const { store } = signedInStore(reached);
+    store.getState().notes.openDialog("vendor", "vendor:acme", "Acme");
+    store.getState().notes.edit({ notes: "hello" });
+    await store.getState().notes.save();
+    expect(store.getState().window.status).toBe(saved);
+    store.getState().notes.openDialog("vendor", "vendor:acme", "Acme");
+    await store.getState().notes.remove();
+    expect(store.getState().window.status).toBe(deleted);
+    expect(store.getState().notes.notes).toEqual({});
+    expect(store.getState().notes.noteUpdatedAt["vendor:acme"]).toBe(testTime);
   });
 
   it("removes the note when it is saved without content", async () => {
     const { store } = makeTestStore();
-    store.setState({ notes: { "vendor:acme": { authMethod: "ilok", ilokUser: "me" } } });
-    store.getState().openNotes("vendor", "vendor:acme", "Acme");
-    store.getState().editNote({ authMethod: "none", ilokUser: "  " });
-    await store.getState().saveNote();
-    expect(store.getState().notes).toEqual({});
-    expect(store.getState().status).toBe("Reinstall info saved locally.");
+    seed(store, { notes: { notes: { "vendor:acme": { authMethod: "ilok", ilokUser: "me" } } } });
+    store.getState().notes.openDialog("vendor", "vendor:acme", "Acme");
+    store.getState().notes.edit({ authMethod: "none", ilokUser: "  " });
+    await store.getState().notes.save();
+    expect(store.getState().notes.notes).toEqual({});
+    expect(store.getState().window.status).toBe("Reinstall info saved locally.");
   });
 
   it("cancel closes without storing", () => {
     const { store, storage } = makeTestStore();
-    store.getState().openNotes("vendor", "vendor:acme", "Acme");
-    store.getState().editNote({ notes: "draft" });
-    store.getState().toggleNotePassword();
-    store.getState().cancelNotes();
-    expect(store.getState().notesDialog).toBeNull();
+    store.getState().notes.openDialog("vendor", "vendor:acme", "Acme");
+    store.getState().notes.edit({ notes: "draft" });
+    store.getState().notes.togglePassword();
+    store.getState().notes.cancel();
+    expect(store.getState().notes.dialog).toBeNull();
     expect(storage.getItem("rackward-notes")).toBeNull();
   });
 });
@@ -98,10 +100,10 @@ const reversingSealer: NoteSealer = {
 describe("notes in the window's storage", () => {
   it("are stored sealed, read back at the next start, and an entry that cannot be opened is logged by its key only", async () => {
     const first = makeTestStore({ noteSealer: reversingSealer });
-    first.store.getState().openNotes("vendor", "vendor:fabfilter", "FabFilter");
-    first.store.getState().editNote({ authMethod: "license_key", licenseKey: "FF-1234-5678" });
-    await first.store.getState().saveNote();
-    expect(first.store.getState().status).toBe("Reinstall info saved locally.");
+    first.store.getState().notes.openDialog("vendor", "vendor:fabfilter", "FabFilter");
+    first.store.getState().notes.edit({ authMethod: "license_key", licenseKey: "FF-1234-5678" });
+    await first.store.getState().notes.save();
+    expect(first.store.getState().window.status).toBe("Reinstall info saved locally.");
     const stored = first.storage.snapshot();
     expect(stored["rackward-notes"]).not.toContain("1234");
     stored["rackward-notes"] = JSON.stringify({
@@ -110,9 +112,11 @@ describe("notes in the window's storage", () => {
     });
 
     const second = makeTestStore({ stored, noteSealer: reversingSealer });
-    await second.store.getState().startUp();
-    expect(Object.keys(second.store.getState().notes)).toEqual(["vendor:fabfilter"]);
-    expect(second.store.getState().notes["vendor:fabfilter"]).toMatchObject({ licenseKey: "FF-1234-5678" });
+    await second.store.getState().window.startUp();
+    expect(Object.keys(second.store.getState().notes.notes)).toEqual(["vendor:fabfilter"]);
+    expect(second.store.getState().notes.notes["vendor:fabfilter"]).toMatchObject({
+      licenseKey: "FF-1234-5678",
+    });
     expect(second.logged).toContainEqual(["Reinstall note could not be opened:", "vendor:broken"]);
     expect(JSON.stringify(second.logged)).not.toContain("secret words");
   });

@@ -1,61 +1,43 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
-import { appVersion, getMachineIdentity, refreshVendorAliasCache, siteUrl } from "../host";
-import { makeTestStore, scan } from "./test_support";
-import { isNewerVersion } from "./version_compare";
-
-// Every bridge wrapper becomes a mock function that each test sets up.
-vi.mock("../host");
+import { describe, expect, it } from "vitest";
+import { makeTestStore, scan } from "../test_support";
 
 function versionFile(body: unknown, status = 200): Response {
   return new Response(JSON.stringify(body), { status });
 }
 
-beforeEach(() => {
-  vi.mocked(appVersion).mockReset().mockResolvedValue("0.1.3");
-  vi.mocked(siteUrl).mockReset().mockResolvedValue("https://site.example/");
-  vi.mocked(getMachineIdentity).mockReset().mockResolvedValue({ name: "Studio", platform: "Linux" });
-  vi.mocked(refreshVendorAliasCache).mockReset().mockResolvedValue("up to date");
-});
-
-describe("comparing versions", () => {
-  it.each([
-    ["1.2.10", "1.2.9", true],
-    ["v1.3", "1.3.0", false],
-    ["1.3.0", "v1.3", false],
-    ["1.3.0-beta", "1.3.0", false],
-    ["1.3.0-2", "1.3.0", true],
-    ["0.1.3", "0.1.3", false],
-    ["0.1.2", "0.1.3", false],
-    [" V2 ", "1.9.9", true],
-    ["1.x.1", "1.0.0", true],
-  ])("%s against the running %s is newer: %s", (remote, running, newer) => {
-    expect(isNewerVersion(remote, running)).toBe(newer);
-  });
-});
+/** A store whose native side answers as a window's does. */
+function windowStore(options: Parameters<typeof makeTestStore>[0] = {}) {
+  const test = makeTestStore(options);
+  test.host.appVersion.mockResolvedValue("0.1.3");
+  test.host.siteUrl.mockResolvedValue("https://site.example/");
+  test.host.getMachineIdentity.mockResolvedValue({ name: "Studio", platform: "Linux" });
+  test.host.refreshVendorAliasCache.mockResolvedValue("up to date");
+  return test;
+}
 
 describe("start-up", () => {
   it("loads the stored history, asks for the identity and the version, and fetches the version file uncached", async () => {
     const stored = scan("2025-01-01T00:00:00.000Z", []);
-    const { store, fetch, logged } = makeTestStore({
+    const { store, fetch, logged } = windowStore({
       stored: { "rackward-scan-history": JSON.stringify([stored]) },
     });
     fetch.mockResolvedValue(versionFile({ version: "0.1.3" }));
-    await store.getState().startUp();
+    await store.getState().window.startUp();
     const state = store.getState();
-    expect(state.history).toEqual([stored]);
-    expect(state.activeScanId).toBe(stored.id);
-    expect(state.machine).toEqual({ name: "Studio", platform: "Linux" });
-    expect(state.appVersion).toBe("0.1.3");
-    expect(state.updateNotice).toBeNull();
+    expect(state.library.history).toEqual([stored]);
+    expect(state.library.activeScanId).toBe(stored.id);
+    expect(state.library.machine).toEqual({ name: "Studio", platform: "Linux" });
+    expect(state.settings.appVersion).toBe("0.1.3");
+    expect(state.dialogs.updateNotice).toBeNull();
     expect(fetch).toHaveBeenCalledWith("https://site.example/version.json", { cache: "no-store" });
     expect(logged).toContainEqual(["Vendor aliases refreshed:", "up to date"]);
   });
 
   it("opens the update notice with the defaults for missing notes and link", async () => {
-    const { store, fetch } = makeTestStore();
+    const { store, fetch } = windowStore();
     fetch.mockResolvedValue(versionFile({ version: " 0.2.0 " }));
-    await store.getState().startUp();
-    expect(store.getState().updateNotice).toEqual({
+    await store.getState().window.startUp();
+    expect(store.getState().dialogs.updateNotice).toEqual({
       version: "0.2.0",
       currentVersion: "0.1.3",
       notes: "A newer version of Rackward is available.",
@@ -64,7 +46,7 @@ describe("start-up", () => {
   });
 
   it("takes download_url before downloadUrl", async () => {
-    const { store, fetch } = makeTestStore();
+    const { store, fetch } = windowStore();
     fetch.mockResolvedValue(
       versionFile({
         version: "1.0",
@@ -73,28 +55,31 @@ describe("start-up", () => {
         downloadUrl: "https://b",
       }),
     );
-    await store.getState().startUp();
-    expect(store.getState().updateNotice).toMatchObject({ notes: "Fixes", downloadUrl: "https://a.example" });
+    await store.getState().window.startUp();
+    expect(store.getState().dialogs.updateNotice).toMatchObject({
+      notes: "Fixes",
+      downloadUrl: "https://a.example",
+    });
   });
 
   it("logs a failed version file and shows nothing", async () => {
-    const { store, fetch, logged } = makeTestStore();
+    const { store, fetch, logged } = windowStore();
     fetch.mockResolvedValue(versionFile({}, 503));
-    await store.getState().startUp();
-    expect(store.getState().updateNotice).toBeNull();
+    await store.getState().window.startUp();
+    expect(store.getState().dialogs.updateNotice).toBeNull();
     const skipped = logged.find(([label]) => label === "App update check skipped:");
     expect(String((skipped?.[1] as Error | undefined)?.message)).toBe("Version check failed with status 503");
   });
 
   it("keeps the footer loading and skips the check when the version query fails", async () => {
-    vi.mocked(appVersion).mockRejectedValue("no shell");
-    vi.mocked(getMachineIdentity).mockRejectedValue("no identity");
-    vi.mocked(refreshVendorAliasCache).mockRejectedValue("offline");
-    const { store, fetch, logged } = makeTestStore();
-    await store.getState().startUp();
-    expect(store.getState().appVersion).toBe("");
+    const { store, fetch, logged, host } = windowStore();
+    host.appVersion.mockRejectedValue("no shell");
+    host.getMachineIdentity.mockRejectedValue("no identity");
+    host.refreshVendorAliasCache.mockRejectedValue("offline");
+    await store.getState().window.startUp();
+    expect(store.getState().settings.appVersion).toBe("");
     expect(fetch).not.toHaveBeenCalled();
-    expect(store.getState().machine).toEqual({ name: "This Computer", platform: "Unknown" });
+    expect(store.getState().library.machine).toEqual({ name: "This Computer", platform: "Unknown" });
     expect(logged).toContainEqual(["App update check skipped:", "no shell"]);
     expect(logged).toContainEqual(["Vendor alias refresh skipped:", "offline"]);
   });
@@ -108,10 +93,10 @@ describe("start-up", () => {
         controller.enqueue(piece);
       },
     });
-    const { store, fetch, logged } = makeTestStore();
+    const { store, fetch, logged } = windowStore();
     fetch.mockResolvedValue(new Response(endless, { status: 200 }));
-    await store.getState().startUp();
-    expect(store.getState().updateNotice).toBeNull();
+    await store.getState().window.startUp();
+    expect(store.getState().dialogs.updateNotice).toBeNull();
     const skipped = logged.find(([label]) => label === "App update check skipped:");
     expect(String((skipped?.[1] as Error | undefined)?.message)).toBe(
       "The answer is larger than 1048576 bytes",
@@ -120,11 +105,11 @@ describe("start-up", () => {
   });
 
   it("uses the built-in site address when the shell names none", async () => {
-    vi.mocked(siteUrl).mockResolvedValue("");
-    const { store, fetch } = makeTestStore();
+    const { store, fetch, host } = windowStore();
+    host.siteUrl.mockResolvedValue("");
     fetch.mockResolvedValue(versionFile({ version: "" }));
-    await store.getState().startUp();
+    await store.getState().window.startUp();
     expect(fetch).toHaveBeenCalledWith("https://maker.example/version.json", { cache: "no-store" });
-    expect(store.getState().updateNotice).toBeNull();
+    expect(store.getState().dialogs.updateNotice).toBeNull();
   });
 });

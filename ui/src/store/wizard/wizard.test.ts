@@ -1,10 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { getRebuildInstructions, openUrl } from "../host";
-import { currentPlatform, memoryStorage, planCacheKey } from "../library";
-import { makeTestStore, plugin, scan, storeWithHistory } from "./test_support";
-
-// Every bridge wrapper becomes a mock function that each test sets up.
-vi.mock("../host");
+import { memoryStorage } from "../../library/__tests__/memory_storage";
+import { currentPlatform } from "../../library/installed";
+import { planCacheKey } from "../../library/plan_cache";
+import { type FakeHost, fakeHost, makeTestStore, plugin, scan, storeWithHistory } from "../test_support";
 
 const cacheKey = "rackward-rebuild-plan-cache";
 const proQ = plugin({
@@ -38,24 +36,25 @@ function cachedKeys(storage: { getItem(key: string): string | null }): string[] 
   return text ? Object.keys(JSON.parse(text).plans) : [];
 }
 
+let host: FakeHost;
 beforeEach(() => {
-  vi.mocked(getRebuildInstructions).mockReset();
-  vi.mocked(openUrl).mockReset();
+  host = fakeHost();
 });
 
 describe("the wizard for one plug-in", () => {
   it("asks the assistant once and serves the second opening from the cache, after the loading panel is drawn", async () => {
-    vi.mocked(getRebuildInstructions).mockResolvedValue(plan);
+    host.getRebuildInstructions.mockResolvedValue(plan);
     const loadingWhenDrawn: boolean[] = [];
     const test = makeTestStore({
+      host,
       afterTwoFrames: async () => {
-        loadingWhenDrawn.push(test.store.getState().wizardPlan.loading);
+        loadingWhenDrawn.push(test.store.getState().wizard.plan.loading);
       },
     });
     const { store, storage, logged } = test;
 
-    await store.getState().openWizardForPlugin(proQ);
-    expect(getRebuildInstructions).toHaveBeenCalledWith({
+    await store.getState().wizard.openForPlugin(proQ);
+    expect(host.getRebuildInstructions).toHaveBeenCalledWith({
       pluginName: "Pro-Q 3",
       vendor: "FabFilter",
       platform: currentPlatform(),
@@ -63,30 +62,30 @@ describe("the wizard for one plug-in", () => {
       formats: ["VST3", "AU"],
       savedUrl: "https://www.fabfilter.com/download",
     });
-    expect(store.getState().wizard).toMatchObject({
+    expect(store.getState().wizard.current).toMatchObject({
       mode: "single",
       title: "Pro-Q 3",
       subtitle: "FabFilter",
     });
-    expect(store.getState().wizardPlan).toMatchObject({ plan, loading: false, error: "" });
-    expect(store.getState().status).toBe("Rebuild plan ready for Pro-Q 3.");
+    expect(store.getState().wizard.plan).toMatchObject({ plan, loading: false, error: "" });
+    expect(store.getState().window.status).toBe("Rebuild plan ready for Pro-Q 3.");
     expect(cachedKeys(storage)).toEqual([planCacheKey(proQ, "FabFilter", currentPlatform())]);
 
-    store.getState().closeWizard();
-    expect(store.getState().wizard).toBeNull();
-    await store.getState().openWizardForPlugin(proQ);
-    expect(getRebuildInstructions).toHaveBeenCalledTimes(1);
-    expect(store.getState().wizardPlan.plan).toEqual(plan);
-    expect(store.getState().status).toBe("Using saved rebuild plan for Pro-Q 3.");
+    store.getState().wizard.close();
+    expect(store.getState().wizard.current).toBeNull();
+    await store.getState().wizard.openForPlugin(proQ);
+    expect(host.getRebuildInstructions).toHaveBeenCalledTimes(1);
+    expect(store.getState().wizard.plan.plan).toEqual(plan);
+    expect(store.getState().window.status).toBe("Using saved rebuild plan for Pro-Q 3.");
     expect(loadingWhenDrawn).toEqual([true, true]);
     expect(logged.map(([label]) => label)).toContain("Rackward using cached rebuild plan:");
   });
 
   it("sends empty texts and lists for a plug-in that has nothing to say", async () => {
-    vi.mocked(getRebuildInstructions).mockResolvedValue(plan);
-    const { store } = makeTestStore();
-    await store.getState().openWizardForPlugin(plugin({ name: "Bare", paths: [] }));
-    expect(getRebuildInstructions).toHaveBeenCalledWith({
+    host.getRebuildInstructions.mockResolvedValue(plan);
+    const { store } = makeTestStore({ host });
+    await store.getState().wizard.openForPlugin(plugin({ name: "Bare", paths: [] }));
+    expect(host.getRebuildInstructions).toHaveBeenCalledWith({
       pluginName: "Bare",
       vendor: "Unknown vendor",
       platform: currentPlatform(),
@@ -108,30 +107,30 @@ describe("the wizard for one plug-in", () => {
       "Could not get rebuild instructions for this plugin.",
     ],
   ])("shows %s when the call fails, and asks again next time", async (_, failure, text) => {
-    vi.mocked(getRebuildInstructions).mockRejectedValue(failure);
-    const { store, storage } = makeTestStore();
-    await store.getState().openWizardForPlugin(proQ);
-    expect(store.getState().wizardPlan).toMatchObject({ plan: null, loading: false, error: text });
-    expect(store.getState().status).toBe("Could not get rebuild instructions.");
+    host.getRebuildInstructions.mockRejectedValue(failure);
+    const { store, storage } = makeTestStore({ host });
+    await store.getState().wizard.openForPlugin(proQ);
+    expect(store.getState().wizard.plan).toMatchObject({ plan: null, loading: false, error: text });
+    expect(store.getState().window.status).toBe("Could not get rebuild instructions.");
     expect(storage.getItem(cacheKey)).toBeNull();
-    store.getState().closeWizard();
-    await store.getState().openWizardForPlugin(proQ);
-    expect(getRebuildInstructions).toHaveBeenCalledTimes(2);
+    store.getState().wizard.close();
+    await store.getState().wizard.openForPlugin(proQ);
+    expect(host.getRebuildInstructions).toHaveBeenCalledTimes(2);
   });
 
   it("shows an answer that is no object but does not cache it", async () => {
-    vi.mocked(getRebuildInstructions).mockResolvedValue("just a text");
-    const { store, storage } = makeTestStore();
-    await store.getState().openWizardForPlugin(proQ);
-    expect(store.getState().wizardPlan.plan).toBe("just a text");
+    host.getRebuildInstructions.mockResolvedValue("just a text");
+    const { store, storage } = makeTestStore({ host });
+    await store.getState().wizard.openForPlugin(proQ);
+    expect(store.getState().wizard.plan.plan).toBe("just a text");
     expect(storage.getItem(cacheKey)).toBeNull();
-    store.getState().closeWizard();
-    await store.getState().openWizardForPlugin(proQ);
-    expect(getRebuildInstructions).toHaveBeenCalledTimes(2);
+    store.getState().wizard.close();
+    await store.getState().wizard.openForPlugin(proQ);
+    expect(host.getRebuildInstructions).toHaveBeenCalledTimes(2);
   });
 
   it("treats a plan that the storage refuses as a failed call and keeps the plans stored before", async () => {
-    vi.mocked(getRebuildInstructions).mockResolvedValue(plan);
+    host.getRebuildInstructions.mockResolvedValue(plan);
     const before = JSON.stringify({
       version: 4,
       plans: { "other::vendor::linux": { plan, cachedAt: "t0" } },
@@ -144,63 +143,65 @@ describe("the wizard for one plug-in", () => {
         inner.setItem(key, value);
       },
     };
-    const { store } = makeTestStore({ storage: full });
-    await store.getState().openWizardForPlugin(proQ);
-    expect(store.getState().wizardPlan).toMatchObject({
+    const { store } = makeTestStore({ host, storage: full });
+    await store.getState().wizard.openForPlugin(proQ);
+    expect(store.getState().wizard.plan).toMatchObject({
       plan: null,
       loading: false,
       error: "Could not get rebuild instructions for this plugin.",
     });
-    expect(store.getState().status).toBe("Could not get rebuild instructions.");
+    expect(store.getState().window.status).toBe("Could not get rebuild instructions.");
     expect(inner.getItem(cacheKey)).toBe(before);
   });
 
   it("asks again after a vendor edit, whose cache key differs", async () => {
-    vi.mocked(getRebuildInstructions).mockResolvedValue(plan);
-    const { store } = makeTestStore();
-    await store.getState().openWizardForPlugin(proQ);
-    store.getState().closeWizard();
+    host.getRebuildInstructions.mockResolvedValue(plan);
+    const { store } = makeTestStore({ host });
+    await store.getState().wizard.openForPlugin(proQ);
+    store.getState().wizard.close();
     await store
       .getState()
-      .openWizardForPlugin({ ...proQ, manualVendor: "Quiet Audio", vendor: "Quiet Audio" });
-    expect(getRebuildInstructions).toHaveBeenCalledTimes(2);
-    expect(vi.mocked(getRebuildInstructions).mock.calls[1]?.[0].vendor).toBe("Quiet Audio");
+      .wizard.openForPlugin({ ...proQ, manualVendor: "Quiet Audio", vendor: "Quiet Audio" });
+    expect(host.getRebuildInstructions).toHaveBeenCalledTimes(2);
+    expect(host.getRebuildInstructions.mock.calls[1]?.[0].vendor).toBe("Quiet Audio");
   });
 
   it("does not close while a plan loads", async () => {
     const answer = deferred<unknown>();
-    vi.mocked(getRebuildInstructions).mockReturnValue(answer.promise);
-    const { store } = makeTestStore();
-    const opening = store.getState().openWizardForPlugin(proQ);
-    await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalled());
-    store.getState().closeWizard();
-    expect(store.getState().wizard?.mode).toBe("single");
+    host.getRebuildInstructions.mockReturnValue(answer.promise);
+    const { store } = makeTestStore({ host });
+    const opening = store.getState().wizard.openForPlugin(proQ);
+    await vi.waitFor(() => expect(host.getRebuildInstructions).toHaveBeenCalled());
+    store.getState().wizard.close();
+    expect(store.getState().wizard.current?.mode).toBe("single");
     answer.resolve(plan);
     await opening;
-    store.getState().closeWizard();
-    expect(store.getState().wizard).toBeNull();
-    expect(store.getState().wizardPlan.plan).toBeNull();
+    store.getState().wizard.close();
+    expect(store.getState().wizard.current).toBeNull();
+    expect(store.getState().wizard.plan.plan).toBeNull();
   });
 
   it("downloads from the plan's link, or says that there is none", async () => {
-    vi.mocked(openUrl).mockResolvedValue(undefined);
-    vi.mocked(getRebuildInstructions).mockResolvedValueOnce({
+    host.openUrl.mockResolvedValue(undefined);
+    host.getRebuildInstructions.mockResolvedValueOnce({
       ...plan,
       downloadUrl: "",
       download_url: "https://y.example",
     });
-    const { store } = makeTestStore();
-    await store.getState().openWizardForPlugin(proQ);
-    await store.getState().downloadFromPlan();
-    expect(openUrl).toHaveBeenCalledWith("https://y.example");
+    const { store } = makeTestStore({ host });
+    await store.getState().wizard.openForPlugin(proQ);
+    await store.getState().wizard.downloadFromPlan();
+    expect(host.openUrl).toHaveBeenCalledWith("https://y.example");
 
-    vi.mocked(getRebuildInstructions).mockResolvedValueOnce({ steps: [] });
-    store.getState().closeWizard();
-    await store.getState().openWizardForPlugin(room);
-    await store.getState().downloadFromPlan();
-    expect(openUrl).toHaveBeenCalledTimes(1);
-    expect(store.getState().wizardPlan.error).toBe("No official download link was returned for this plugin.");
-    expect(store.getState().wizardPlan.plan).toEqual({ steps: [] });
+    host.getRebuildInstructions.mockResolvedValueOnce({ steps: [] });
+    store.getState().wizard.close();
+    await store.getState().wizard.openForPlugin(room);
+    await store.getState().wizard.downloadFromPlan();
+    expect(host.openUrl).toHaveBeenCalledTimes(1);
+    expect(store.getState().wizard.plan.error).toBe(
+      "No official download link was returned for this plugin.",
+    );
+    expect(store.getState().wizard.plan.plan).toEqual({ steps: [] });
   });
 });
 
@@ -209,44 +210,44 @@ describe("the wizard for the missing plug-ins", () => {
   const library = scan("2025-01-01T00:00:00.000Z", [installed, proQ, room]);
 
   it("opens on the missing plug-ins of the view, grouped by vendor, without asking for a plan", () => {
-    const { store } = storeWithHistory([library]);
-    store.getState().setSearchText("valhalla");
-    store.getState().openWizardForMissing();
-    const wizard = store.getState().wizard;
+    const { store } = storeWithHistory([library], { host });
+    store.getState().library.setSearchText("valhalla");
+    store.getState().wizard.openForMissing();
+    const wizard = store.getState().wizard.current;
     expect(wizard?.mode === "all" && wizard.missingPlugins).toEqual([room]);
-    expect(getRebuildInstructions).not.toHaveBeenCalled();
+    expect(host.getRebuildInstructions).not.toHaveBeenCalled();
   });
 
   it("says so when nothing in view is missing", () => {
-    const { store } = storeWithHistory([library]);
-    store.getState().setSearchText("installed");
-    store.getState().openWizardForMissing();
-    expect(store.getState().wizard).toBeNull();
-    expect(store.getState().status).toBe("Everything in this view is already marked as installed.");
+    const { store } = storeWithHistory([library], { host });
+    store.getState().library.setSearchText("installed");
+    store.getState().wizard.openForMissing();
+    expect(store.getState().wizard.current).toBeNull();
+    expect(store.getState().window.status).toBe("Everything in this view is already marked as installed.");
   });
 
   it("caches a late answer under its own plug-in but never shows it under another", async () => {
     const first = deferred<unknown>();
     const second = deferred<unknown>();
-    vi.mocked(getRebuildInstructions).mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
-    const { store, storage } = storeWithHistory([library]);
-    store.getState().openWizardForMissing();
+    host.getRebuildInstructions.mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
+    const { store, storage } = storeWithHistory([library], { host });
+    store.getState().wizard.openForMissing();
 
-    const startFirst = store.getState().selectWizardPlugin(proQ);
-    await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalledTimes(1));
-    const startSecond = store.getState().selectWizardPlugin(room);
-    await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalledTimes(2));
+    const startFirst = store.getState().wizard.selectPlugin(proQ);
+    await vi.waitFor(() => expect(host.getRebuildInstructions).toHaveBeenCalledTimes(1));
+    const startSecond = store.getState().wizard.selectPlugin(room);
+    await vi.waitFor(() => expect(host.getRebuildInstructions).toHaveBeenCalledTimes(2));
     first.resolve({ steps: ["For Pro-Q 3."] });
     await startFirst;
-    expect(store.getState().wizardPlan).toMatchObject({ plan: null, loading: true });
-    expect(store.getState().status).toBe("Finding the best reinstall process for ValhallaRoom...");
+    expect(store.getState().wizard.plan).toMatchObject({ plan: null, loading: true });
+    expect(store.getState().window.status).toBe("Finding the best reinstall process for ValhallaRoom...");
     expect(cachedKeys(storage)).toEqual([planCacheKey(proQ, "FabFilter", currentPlatform())]);
 
     second.resolve({ steps: ["For ValhallaRoom."] });
     await startSecond;
-    const wizard = store.getState().wizard;
+    const wizard = store.getState().wizard.current;
     expect(wizard?.mode === "all" && wizard.activePlugin).toBe(room);
-    expect(store.getState().wizardPlan).toMatchObject({
+    expect(store.getState().wizard.plan).toMatchObject({
       plan: { steps: ["For ValhallaRoom."] },
       loading: false,
     });
@@ -254,42 +255,42 @@ describe("the wizard for the missing plug-ins", () => {
 
   it("drops an answer that arrives after its plug-in was collapsed", async () => {
     const answer = deferred<unknown>();
-    vi.mocked(getRebuildInstructions).mockReturnValueOnce(answer.promise);
-    const { store, storage } = storeWithHistory([library]);
-    store.getState().openWizardForMissing();
-    store.getState().toggleWizardVendor("FabFilter");
-    const start = store.getState().selectWizardPlugin(proQ);
-    await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalled());
-    store.getState().toggleWizardVendor("FabFilter");
+    host.getRebuildInstructions.mockReturnValueOnce(answer.promise);
+    const { store, storage } = storeWithHistory([library], { host });
+    store.getState().wizard.openForMissing();
+    store.getState().wizard.toggleVendor("FabFilter");
+    const start = store.getState().wizard.selectPlugin(proQ);
+    await vi.waitFor(() => expect(host.getRebuildInstructions).toHaveBeenCalled());
+    store.getState().wizard.toggleVendor("FabFilter");
     answer.resolve(plan);
     await start;
-    const wizard = store.getState().wizard;
+    const wizard = store.getState().wizard.current;
     expect(wizard?.mode === "all" && wizard.activePlugin).toBeNull();
-    expect(store.getState().wizardPlan.plan).toBeNull();
+    expect(store.getState().wizard.plan.plan).toBeNull();
     expect(cachedKeys(storage)).toHaveLength(1);
   });
 
   it("shows the answer of an active plug-in that stayed active while another group was toggled", async () => {
     const answer = deferred<unknown>();
-    vi.mocked(getRebuildInstructions).mockReturnValueOnce(answer.promise);
-    const { store } = storeWithHistory([library]);
-    store.getState().openWizardForMissing();
-    const start = store.getState().selectWizardPlugin(proQ);
-    await vi.waitFor(() => expect(getRebuildInstructions).toHaveBeenCalled());
-    store.getState().toggleWizardVendor("Valhalla DSP");
-    expect(store.getState().wizardPlan.loading).toBe(false);
+    host.getRebuildInstructions.mockReturnValueOnce(answer.promise);
+    const { store } = storeWithHistory([library], { host });
+    store.getState().wizard.openForMissing();
+    const start = store.getState().wizard.selectPlugin(proQ);
+    await vi.waitFor(() => expect(host.getRebuildInstructions).toHaveBeenCalled());
+    store.getState().wizard.toggleVendor("Valhalla DSP");
+    expect(store.getState().wizard.plan.loading).toBe(false);
     answer.resolve(plan);
     await start;
-    expect(store.getState().wizardPlan.plan).toEqual(plan);
+    expect(store.getState().wizard.plan.plan).toEqual(plan);
   });
 });
 
 describe("the saved-info card's password", () => {
   it("is shown and hidden per note key", () => {
-    const { store } = makeTestStore();
-    store.getState().toggleSavedPassword("plugin:fabfilter:proq3");
-    expect(store.getState().shownPasswords).toEqual({ "plugin:fabfilter:proq3": true });
-    store.getState().toggleSavedPassword("plugin:fabfilter:proq3");
-    expect(store.getState().shownPasswords).toEqual({});
+    const { store } = makeTestStore({ host });
+    store.getState().wizard.toggleSavedPassword("plugin:fabfilter:proq3");
+    expect(store.getState().wizard.shownPasswords).toEqual({ "plugin:fabfilter:proq3": true });
+    store.getState().wizard.toggleSavedPassword("plugin:fabfilter:proq3");
+    expect(store.getState().wizard.shownPasswords).toEqual({});
   });
 });
