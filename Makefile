@@ -60,6 +60,7 @@ lint: bootstrap
 	@for folder in tools/cloud tests/cloud tests/e2e bench scripts; do (cd $$folder && $(CURDIR)/ui/node_modules/.bin/biome check .) || exit 1; done
 	@find src tests tools bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format --dry-run --Werror
 	@node scripts/check_include_layers.mjs
+	@node --test --test-reporter=dot scripts/check_include_layers.test.mjs
 
 bench: bootstrap
 	@cmake --preset release >/dev/null
