@@ -46,7 +46,7 @@ describe("a port without a cloud project", () => {
       expect(await port.isSignedIn(target)).toBe(false);
       const request = { ...target, source: "signin", scanRows: [], noteRows: [] };
       expect(await port.fullSync(request)).toEqual({ status: "signed-out" });
-      expect(await port.writeNote({ ...target, row: noteRow })).toEqual({ status: "signed-out" });
+      expect(await port.writeNote({ kind: "deletion", row: noteRow })).toEqual({ status: "signed-out" });
       expect(await port.deleteScan({ ...target, scanId: "s", time: "t" })).toEqual({ status: "signed-out" });
       expect(logged.filter(([label]) => label === "Cloud connection unavailable:").slice(0, 1)).toEqual(logs);
     },

@@ -35,6 +35,15 @@ export interface FullSyncRequest extends SyncTarget {
   noteRows: NoteRow[];
 }
 
+/**
+ * One note row to write: a saved note, or the tombstone of a deleted one. It is written for the user
+ * whom the backend holds at that moment, whatever the row names.
+ */
+export interface NoteWrite {
+  kind: "note" | "deletion";
+  row: NoteRow;
+}
+
 /** A write or a sync that stopped because the user signed out meanwhile ends as "signed-out". */
 export type CloudWriteResult =
   { status: "synced" } | { status: "signed-out" } | { status: "failed"; message: string };
@@ -69,8 +78,8 @@ export interface CloudPort {
   isSignedIn(target: SyncTarget): Promise<boolean>;
   /** Uploads the rows, then downloads every row of the user. */
   fullSync(request: FullSyncRequest): Promise<FullSyncResult>;
-  /** Writes one note row (a saved note or a deletion's tombstone). */
-  writeNote(request: SyncTarget & { row: NoteRow }): Promise<CloudWriteResult>;
+  /** Writes one note row; without a session at the backend it ends as signed out. */
+  writeNote(request: NoteWrite): Promise<CloudWriteResult>;
   /** Marks one scan deleted at `time`; its row stays as a tombstone. */
   deleteScan(request: SyncTarget & { scanId: string; time: string }): Promise<CloudWriteResult>;
 }

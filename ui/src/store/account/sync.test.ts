@@ -314,12 +314,20 @@ describe("a full sync", () => {
 
 describe("a note written to the cloud", () => {
   const time = "2025-03-05T10:00:00.000Z";
+  const noteLog = [
+    ["Syncing note to Supabase:", "vendor:fabfilter"],
+    ["Supabase note sync result:", { count: 1 }],
+  ];
+  const deletionLog = [
+    ["Syncing note delete tombstone to Supabase:", "vendor:fabfilter"],
+    ["Supabase note delete tombstone saved:", "vendor:fabfilter"],
+  ];
 
   it.each([
-    ["a saved note", "save", localNote, null, noteSyncedText(testTime, true)],
-    ["a note saved empty", "save", emptyNote(), time, noteSyncedText(testTime, false)],
-    ["a deleted note", "delete", null, time, deletedNoteSyncedText(testTime)],
-  ] as const)("reaches the cloud as %s and says so", async (_, kind, note, deletedAt, status) => {
+    ["a saved note", "save", localNote, null, noteSyncedText(testTime, true), noteLog],
+    ["a note saved empty", "save", emptyNote(), time, noteSyncedText(testTime, false), noteLog],
+    ["a deleted note", "delete", null, time, deletedNoteSyncedText(testTime), deletionLog],
+  ] as const)("reaches the cloud as %s and says so", async (_, kind, note, deletedAt, status, log) => {
     const test = signedInWindow();
     const account = test.state().account;
     const reached =
@@ -333,27 +341,57 @@ describe("a note written to the cloud", () => {
     });
     expect(test.state().account.syncStatus).toBe(status);
     expect(test.storage.getItem("rackward-last-sync-at")).toBe(testTime);
-    expect(test.logged).toEqual([
-      ["Syncing note to Supabase:", "vendor:fabfilter"],
-      ["Supabase note sync result:", { count: 1 }],
-    ]);
+    expect(test.logged).toEqual(log);
+  });
+
+  it("is written for the user whom the backend holds at that moment", async () => {
+    const test = signedInWindow();
+    const other = test.backend.addAccount("other@example.com", "x");
+    test.backend.holdSession(other);
+    expect(await test.state().account.syncNote("vendor:fabfilter", localNote, time)).toBe(true);
+    expect(test.backend.notes.find((row) => row.updated_at === time)?.user_id).toBe(other.userId);
   });
 
   it.each([
-    ["save", "while signed out", null, syncStatusTexts.signInForNotes],
-    ["delete", "while signed out", null, syncStatusTexts.signInForDeletedNotes],
-    ["save", "when the backend holds another user", "other", syncStatusTexts.signInForNotes],
-    ["save", "when the backend fails", "offline", noteSyncFailedText("offline")],
-    ["delete", "when the backend fails", "offline", noteDeleteFailedText("offline")],
-  ] as const)("does not reach the cloud on a %s %s", async (kind, _, trouble, status) => {
+    ["save", "while signed out", "window", syncStatusTexts.signInForNotes, []],
+    ["delete", "while signed out", "window", syncStatusTexts.signInForDeletedNotes, []],
+    ["save", "when the backend holds no session", "backend", syncStatusTexts.signInForNotes, []],
+    ["delete", "when the backend holds no session", "backend", syncStatusTexts.signInForDeletedNotes, []],
+    [
+      "save",
+      "when the backend fails",
+      "offline",
+      noteSyncFailedText("offline"),
+      [
+        ["Syncing note to Supabase:", "vendor:fabfilter"],
+        ["Note sync failed:", "offline"],
+      ],
+    ],
+    [
+      "delete",
+      "when the backend fails",
+      "offline",
+      noteDeleteFailedText("offline"),
+      [
+        ["Syncing note delete tombstone to Supabase:", "vendor:fabfilter"],
+        ["Note delete sync failed:", "offline"],
+      ],
+    ],
+    [
+      "save",
+      "when the backend cannot tell its session",
+      "session",
+      noteSyncFailedText("storage locked"),
+      [["Note sync failed:", "storage locked"]],
+    ],
+  ] as const)("does not reach the cloud on a %s %s", async (kind, _, trouble, status, log) => {
     const test = signedInWindow();
-    if (trouble === null) seed(test.store, { account: { session: null } });
-    if (trouble === "other") test.backend.holdSession(test.backend.addAccount("other@example.com", "x"));
-    if (trouble === "offline") {
-      test.backend.beforeCall = (operation) => {
-        if (operation === "upsertNotes") throw new Error("offline");
-      };
-    }
+    if (trouble === "window") seed(test.store, { account: { session: null } });
+    if (trouble === "backend") test.backend.holdSession(null);
+    test.backend.beforeCall = (operation) => {
+      if (trouble === "offline" && operation === "upsertNotes") throw new Error("offline");
+      if (trouble === "session" && operation === "currentSession") throw new Error("storage locked");
+    };
     const account = test.state().account;
     const reached =
       kind === "save"
@@ -363,12 +401,7 @@ describe("a note written to the cloud", () => {
     expect(test.state().account.syncStatus).toBe(status);
     expect(test.backend.notes.some((row) => row.updated_at === time)).toBe(false);
     expect(test.state().account.lastSyncAt).toBe("");
-    if (trouble === "offline") {
-      expect(test.logged).toEqual([
-        ["Syncing note to Supabase:", "vendor:fabfilter"],
-        ["Note sync failed:", "offline"],
-      ]);
-    }
+    expect(test.logged).toEqual(log);
   });
 
   it("is not written without a key, nor a scan deleted without an id", async () => {
@@ -431,17 +464,10 @@ describe("a scan deleted in the cloud", () => {
   });
 });
 
-/** How each cloud operation is started, and the sync status it leaves after a sign-out. */
+/** How each cloud operation that checks its user between steps is started. */
 const operations = {
-  "full sync": { start: (test: TestStore) => test.state().account.requestFullSync("signin"), status: "" },
-  "note save": {
-    start: (test: TestStore) => void test.state().account.syncNote("vendor:fabfilter", localNote, testTime),
-    status: syncStatusTexts.signInForNotes,
-  },
-  "scan deletion": {
-    start: (test: TestStore) => test.state().library.deleteScan(olderLocalScan.id),
-    status: "",
-  },
+  "full sync": (test: TestStore) => test.state().account.requestFullSync("signin"),
+  "scan deletion": (test: TestStore) => test.state().library.deleteScan(olderLocalScan.id),
 };
 
 describe("the user signs out after step N", () => {
@@ -458,7 +484,6 @@ describe("the user signs out after step N", () => {
     ["full sync", 7, "the scans download (the notes download starts with it)", "fails"],
     ["full sync", 8, "the notes download", "answers"],
     ["full sync", 9, "the check after the download", "answers"],
-    ["note save", 1, "the check before the note upload", "answers"],
     ["scan deletion", 1, "the check before the tombstone", "answers"],
     ["scan deletion", 2, "the tombstone", "fails"],
   ] as const)(
@@ -476,7 +501,7 @@ describe("the user signs out after step N", () => {
         void test.state().account.signOut();
         if (outcome === "fails") throw new Error("network down");
       };
-      operations[operation].start(test);
+      operations[operation](test);
       await test.state().account.whenCloudIdle();
       const state = test.state();
       expect(signedOutAt).toBe(step);
@@ -484,7 +509,7 @@ describe("the user signs out after step N", () => {
       const underWay = test.backend.calls[signedOutAt] === "downloadNotes" ? 1 : 0;
       const afterwards = test.backend.calls.slice(signedOutAt + underWay);
       expect(afterwards.filter((call) => call !== "signOut")).toEqual([]);
-      expect(state.account.syncStatus).toBe(operations[operation].status);
+      expect(state.account.syncStatus).toBe("");
       expect(statuses).not.toContain(syncedText(testTime));
       if (step === 1) expect(statuses).not.toContain(syncStatusTexts.syncing);
       expect(state.account.lastSyncAt).toBe("");

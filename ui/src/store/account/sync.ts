@@ -2,7 +2,7 @@
 // then applies what came back and writes the sync status line, which nothing else writes but the
 // sign-in and sign-out. Full syncs run one at a time; a request meanwhile makes one more run, which
 // reads the history and notes afresh when it starts.
-import type { CloudSession, CloudWriteResult, SyncTarget } from "../../cloud/cloud_port";
+import type { CloudSession, CloudWriteResult, NoteWrite, SyncTarget } from "../../cloud/cloud_port";
 import { historyAfterDownload, mergeNotes } from "../../library/cloud_merge";
 import type { NoteRow } from "../../library/cloud_rows";
 import { noteDeletionRow, noteRowsOf, noteSyncRow, scanRowOf } from "../../library/cloud_rows";
@@ -92,17 +92,19 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
 
   const fullSyncs = oneAtATime(runFullSync);
 
-  async function writeNote(key: string, rowFor: (userId: string) => NoteRow, texts: NoteWriteTexts) {
+  async function writeNote(
+    key: string,
+    kind: NoteWrite["kind"],
+    rowFor: (userId: string) => NoteRow,
+    texts: NoteWriteTexts,
+  ) {
     if (!key) return false;
     const { session } = get().account;
     if (!session) {
       set({ syncStatus: texts.signIn });
       return false;
     }
-    const result: CloudWriteResult = await env.cloud.writeNote({
-      ...targetOf(session),
-      row: rowFor(session.userId),
-    });
+    const result: CloudWriteResult = await env.cloud.writeNote({ kind, row: rowFor(session.userId) });
     switch (result.status) {
       case "synced":
         synced(texts.synced);
@@ -123,7 +125,7 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
 
     syncNote: (key, note, time) =>
       track(
-        writeNote(key, (userId) => noteSyncRow(userId, key, note, time), {
+        writeNote(key, "note", (userId) => noteSyncRow(userId, key, note, time), {
           signIn: syncStatusTexts.signInForNotes,
           synced: (now) => noteSyncedText(now, noteHasContent(note)),
           failed: noteSyncFailedText,
@@ -132,7 +134,7 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
 
     syncNoteDeletion: (key, time) =>
       track(
-        writeNote(key, (userId) => noteDeletionRow(userId, key, time), {
+        writeNote(key, "deletion", (userId) => noteDeletionRow(userId, key, time), {
           signIn: syncStatusTexts.signInForDeletedNotes,
           synced: deletedNoteSyncedText,
           failed: noteDeleteFailedText,
