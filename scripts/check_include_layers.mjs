@@ -2,9 +2,10 @@
 // Fails when an include or import goes against the layer order that the README's "Layout" names:
 // in src/ a folder includes only folders of earlier layers (a platform form only common and the
 // platform interfaces, and nothing includes a platform form); in ui/src a file imports only from
-// its own part or parts of earlier layers, and no files import each other in a circle. Prints
-// every violation. Usage: check_include_layers.mjs [ROOT], ROOT being the repository (by default
-// the one holding this script).
+// its own part or parts of earlier layers, no files import each other in a circle, and only the
+// cloud part imports the backend's client library. Prints every violation.
+// Usage: check_include_layers.mjs [ROOT], ROOT being the repository (by default the one holding
+// this script).
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -132,6 +133,9 @@ function findCircle(edges) {
   return null;
 }
 
+/** The cloud backend's client library, which stays behind the cloud port. */
+const backendLibrary = "@supabase/";
+
 /** The violations of the layer order, and a circle, among the imports of ui/src. */
 export function uiViolations(root) {
   const layers = layersFrom(readFileSync(join(root, "README.md"), "utf8"), "Interface layers:");
@@ -151,6 +155,9 @@ export function uiViolations(root) {
     edges.set(path, []);
     for (const match of readFileSync(file, "utf8").matchAll(importPattern)) {
       const specifier = match[1] ?? match[2] ?? match[3];
+      if (specifier?.startsWith(backendLibrary) && from !== "cloud") {
+        violations.push(`ui/src/${path} imports "${specifier}": only cloud may import ${backendLibrary}*`);
+      }
       if (!specifier?.startsWith(".")) continue;
       const target = resolveModule(file, specifier);
       if (!target) continue;

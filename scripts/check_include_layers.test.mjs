@@ -33,7 +33,7 @@ const goodTree = {
   "ui/src/library/view.ts": 'import type { a } from "./records";\nexport type B = typeof a;\n',
   "ui/src/host.ts":
     'import type { B } from "./library/view";\nexport function scan(): B | null { return null; }\n',
-  "ui/src/cloud/port.ts": 'export { a } from "../library/records";\n',
+  "ui/src/cloud/port.ts": 'export { a } from "../library/records";\nimport("@supabase/supabase-js");\n',
   "ui/src/store/app.ts":
     'import { scan } from "../host";\nimport("../cloud/port");\nexport const s = scan;\n',
   "ui/src/store/texts.ts": "export const texts = {};\n",
@@ -122,6 +122,14 @@ describe("the include-layer check", () => {
       "a test of the stylesheet importing a part",
       { "ui/src/styles_contrast.test.ts": 'import { settings } from "./settings";\nvoid settings;\n' },
       'ui/src/styles_contrast.test.ts imports "./settings": styles_contrast.ts may not import from settings.ts',
+    ],
+    [
+      "the store importing the backend's client library",
+      {
+        "ui/src/store/texts.ts":
+          'import type { Session } from "@supabase/supabase-js";\nexport type S = Session;\n',
+      },
+      'ui/src/store/texts.ts imports "@supabase/supabase-js": only cloud may import @supabase/*',
     ],
     [
       "two files of one part importing each other",

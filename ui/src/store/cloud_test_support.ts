@@ -1,6 +1,5 @@
 // Computers for the cloud tests: each a window's store with its own local storage and its own
 // backend client, talking to the stand-in through a network that a test can hold up or fail.
-import type { SupabaseClient } from "@supabase/supabase-js";
 import { backendPort } from "../cloud/backend_port";
 import type { StandIn } from "../cloud/stand_in_for_tests";
 import { createSupabaseClient, supabaseBackend } from "../cloud/supabase_backend";
@@ -17,7 +16,7 @@ export type RequestHook = (
 
 export interface Computer extends TestStore {
   /** The backend client itself, to write as another program would. */
-  client: SupabaseClient;
+  client: ReturnType<typeof createSupabaseClient>;
   /** Replace to hold up or fail the next requests; the default lets every request through. */
   beforeRequest: RequestHook;
   /** Every request made, as "METHOD /path". */
