@@ -112,6 +112,11 @@ describe("a port over a backend", () => {
     expect(await port.isSignedIn(target)).toBe(false);
     backend.holdSession({ userId: "", email: "" });
     expect(await port.isSignedIn({ session: { userId: "", email: "" }, isCurrent: () => true })).toBe(false);
+    backend.holdSession(session);
+    backend.beforeCall = () => {
+      throw new Error("storage locked");
+    };
+    expect(await port.isSignedIn(target)).toBe(false);
   });
 });
 

@@ -12,6 +12,7 @@ describe("a usable cloud project", () => {
     ["http://[::1]:54321", "sb_publishable_key", true],
     ["http://project.example", "sb_publishable_key", false],
     ["ftp://project.example", "sb_publishable_key", false],
+    ["ftp://127.0.0.1:54321", "sb_publishable_key", false],
     ["project.example", "sb_publishable_key", false],
   ])("at %s with the key %j: %s", (url, publishableKey, usable) => {
     expect(isUsableCloudSettings({ url, publishableKey })).toBe(usable);

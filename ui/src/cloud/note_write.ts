@@ -5,27 +5,28 @@ import { errorMessage } from "../library/sync_status";
 import type { CloudBackend } from "./backend";
 import type { CloudLogger, CloudWriteResult, NoteWrite } from "./cloud_port";
 
+/** The log lines of each kind of write. */
+const labels = {
+  note: { writing: "Syncing note to Supabase:", failed: "Note sync failed:" },
+  deletion: { writing: "Syncing note delete tombstone to Supabase:", failed: "Note delete sync failed:" },
+};
+
 export async function writeNoteRow(
   backend: CloudBackend,
   logger: CloudLogger,
   { kind, row }: NoteWrite,
 ): Promise<CloudWriteResult> {
+  const { writing, failed } = labels[kind];
   try {
     const userId = (await backend.currentSession())?.userId;
     if (!userId) return { status: "signed-out" };
-    if (kind === "note") {
-      logger.log("Syncing note to Supabase:", row.note_key);
-      logger.log("Supabase note sync result:", {
-        count: await backend.upsertNotes([{ ...row, user_id: userId }]),
-      });
-    } else {
-      logger.log("Syncing note delete tombstone to Supabase:", row.note_key);
-      await backend.upsertNotes([{ ...row, user_id: userId }]);
-      logger.log("Supabase note delete tombstone saved:", row.note_key);
-    }
+    logger.log(writing, row.note_key);
+    const count = await backend.upsertNotes([{ ...row, user_id: userId }]);
+    if (kind === "note") logger.log("Supabase note sync result:", { count });
+    else logger.log("Supabase note delete tombstone saved:", row.note_key);
     return { status: "synced" };
   } catch (error) {
-    logger.error(kind === "note" ? "Note sync failed:" : "Note delete sync failed:", errorMessage(error));
+    logger.error(failed, errorMessage(error));
     return { status: "failed", message: errorMessage(error) };
   }
 }

@@ -53,6 +53,22 @@ describe("the sealed session storage", () => {
     ).toBeNull();
   });
 
+  it("asks the credential store nothing for a session never kept", async () => {
+    let opened = 0;
+    const sealer = reversingSealer();
+    const counting: NoteSealer = {
+      seal: sealer.seal,
+      open: async (values) => {
+        opened += 1;
+        return sealer.open(values);
+      },
+    };
+    expect(
+      await sealedSessionStorage(memoryStorage(), counting).getItem("rackward-cloud-session"),
+    ).toBeNull();
+    expect(opened).toBe(0);
+  });
+
   it("keeps nothing when the session cannot be sealed", async () => {
     const storage = memoryStorage({ "rackward-cloud-session": "sealed:older" });
     await sealedSessionStorage(storage, reversingSealer({ failSealing: true })).setItem(

@@ -3,8 +3,8 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ScanRow } from "../library/cloud_rows";
 import { messageSaysSignedOut } from "../library/sync_status";
-import type { CloudBackend } from "./backend";
 import type { AccountChange } from "./cloud_port";
+import { connectOnce } from "./connect";
 import type { StandIn } from "./stand_in_for_tests";
 import { createSupabaseClient, supabaseBackend } from "./supabase_backend";
 import { useStandIn } from "./use_stand_in_for_tests";
@@ -19,7 +19,7 @@ afterAll(async () => {
 
 /**
  * A backend of its own, with its session kept in memory as the page's storage would keep it, and
- * its requests counted.
+ * every request it makes recorded as "METHOD /path?query".
  */
 function freshClient(kept = new Map<string, string>()) {
   const requests: string[] = [];
@@ -35,15 +35,12 @@ function freshClient(kept = new Map<string, string>()) {
     },
     fetch: async (input, init) => {
       const request = new Request(input, init);
-      requests.push(`${request.method} ${new URL(request.url).pathname}`);
+      const address = new URL(request.url);
+      requests.push(`${request.method} ${address.pathname}${decodeURIComponent(address.search)}`);
       return fetch(request);
     },
   });
   return { client, backend: supabaseBackend(client), requests };
-}
-
-function freshBackend(): CloudBackend {
-  return freshClient().backend;
 }
 
 const newEmail = (label: string) =>
@@ -105,19 +102,41 @@ describe("the backend's accounts", () => {
       ["signed-out"],
       ["signed-in", made],
     ]);
-    expect(requests).toContain("POST /auth/v1/signup");
+    expect(requests).toContain("POST /auth/v1/recover?redirect_to=https://maker.example/reset-password");
   }, 30_000);
 
   it("passes the backend's own refusal of a short password on", async () => {
-    await expect(freshBackend().signUp(newEmail("short"), "12345")).rejects.toMatchObject({
+    await expect(freshClient().backend.signUp(newEmail("short"), "12345")).rejects.toMatchObject({
       message: "Password should be at least 6 characters.",
     });
   });
 });
 
+describe("connecting to the project that the native side names", () => {
+  it("trims its address and key, and keeps the session in the storage it is given", async () => {
+    const kept = new Map<string, string>();
+    const connect = connectOnce(
+      async () => ({ url: ` ${standIn.url} `, publishableKey: ` ${standIn.publishableKey} ` }),
+      {
+        getItem: async (key) => kept.get(key) ?? null,
+        setItem: async (key, value) => {
+          kept.set(key, value);
+        },
+        removeItem: async (key) => {
+          kept.delete(key);
+        },
+      },
+    );
+    const backend = await connect();
+    const email = newEmail("connect");
+    expect(await backend?.signUp(email, "studio-secret")).toMatchObject({ email });
+    expect(JSON.parse(kept.get("rackward-cloud-session") ?? "{}").user?.email).toBe(email);
+  });
+});
+
 describe("the backend's tables", () => {
   it("writes and replaces rows by their key, reads the user's rows newest first, and keeps tombstones", async () => {
-    const backend = freshBackend();
+    const { backend, requests } = freshClient();
     const user = await backend.signUp(newEmail("tables"), "studio-secret");
     if (!user) throw new Error("no session");
     const older = scanRow(user.userId, "older", "2025-01-01T00:00:00.000Z");
@@ -146,10 +165,23 @@ describe("the backend's tables", () => {
       ["vendor:a", '{"notes":"x"}'],
       ["vendor:b", "{}"],
     ]);
+    // A write asks back only the keys of what it wrote, never the scans themselves.
+    const scanColumns =
+      '&columns="user_id","local_scan_id","machine_name","platform","scanned_at","updated_at","deleted_at","plugin_count","scan_json"';
+    const noteColumns = '&columns="user_id","note_key","note","updated_at","deleted_at"';
+    expect(requests.filter((request) => request.includes("/rest/v1/"))).toEqual([
+      `POST /rest/v1/scans?on_conflict=user_id,local_scan_id${scanColumns}&select=local_scan_id`,
+      `POST /rest/v1/scans?on_conflict=user_id,local_scan_id${scanColumns}&select=local_scan_id`,
+      `PATCH /rest/v1/scans?user_id=eq.${user.userId}&local_scan_id=eq.newer`,
+      "GET /rest/v1/scans?select=*&order=scanned_at.desc",
+      `POST /rest/v1/notes?on_conflict=user_id,note_key${noteColumns}&select=note_key`,
+      `POST /rest/v1/notes?on_conflict=user_id,note_key${noteColumns}&select=note_key`,
+      "GET /rest/v1/notes?select=*",
+    ]);
   });
 
   it("refuses another user's rows in words that mean signed out, and every read once signed out", async () => {
-    const backend = freshBackend();
+    const backend = freshClient().backend;
     const user = await backend.signUp(newEmail("refused"), "studio-secret");
     if (!user) throw new Error("no session");
     await backend.upsertScans([scanRow(user.userId, "mine", "2025-01-01T00:00:00.000Z")]);

@@ -4,6 +4,7 @@ import { describe, expect, it } from "vitest";
 import type { MemoryBackend } from "../../cloud/memory_backend_for_tests";
 import { plugin, scan } from "../../library/__tests__/fixtures";
 import { noteRowsOf, scanRowOf } from "../../library/cloud_rows";
+import type { NoteSealer } from "../../library/note_protection";
 import { emptyNote, serializeNote } from "../../library/notes";
 import {
   deletedNoteSyncedText,
@@ -24,8 +25,12 @@ const localNote = { ...emptyNote(), notes: "Serial in the FabFilter account" };
 const cloudNote = { ...emptyNote(), notes: "iLok" };
 
 /** A window signed in to a backend that holds another computer's scan and note. */
-function signedInWindow(backend: MemoryBackend = signedInBackend(), now?: () => Date) {
-  const test = makeTestStore({ cloud: cloudOver(backend), now });
+function signedInWindow(
+  backend: MemoryBackend = signedInBackend(),
+  now?: () => Date,
+  noteSealer?: NoteSealer,
+) {
+  const test = makeTestStore({ cloud: cloudOver(backend), now, noteSealer });
   const session = backend.heldSession();
   if (!session) throw new Error("the backend holds no session");
   backend.scans = [scanRowOf(cloudScan, session.userId, testTime)];
@@ -285,18 +290,32 @@ describe("a full sync", () => {
     expect(test.state().library.history[0]?.id).toBe(newScan.id);
   });
 
-  it("drops a sync asked for meanwhile when the user signs out before it starts", async () => {
-    const test = signedInWindow();
+  it("drops a sync asked for meanwhile when the user signs out before it starts, emptying the line", async () => {
+    // The first sync stores the merged notes, sealed, when the user signs out; it still ends
+    // in Synced, and the sync asked for meanwhile then finds nobody signed in.
+    let releaseSealing: () => void = () => undefined;
+    const sealing = new Promise<void>((resolve) => {
+      releaseSealing = resolve;
+    });
+    const test = signedInWindow(signedInBackend(), undefined, {
+      seal: async (values) => {
+        await sealing;
+        return Object.fromEntries(Object.entries(values).map(([key, text]) => [key, `rk1:${text}`]));
+      },
+      open: async () => ({}),
+    });
     test.backend.beforeCall = (operation) => {
-      if (operation !== "upsertScans") return;
-      test.state().account.requestFullSync("vendor-edit");
-      void test.state().account.signOut();
-      seed(test.store, { account: { syncStatus: syncStatusTexts.signInForNotes } });
+      if (operation === "upsertScans") test.state().account.requestFullSync("vendor-edit");
+      if (operation !== "downloadNotes") return;
+      setTimeout(() => {
+        void test.state().account.signOut();
+        releaseSealing();
+      }, 10);
     };
+    const statuses = syncStatusesOf(test);
     await fullSync(test);
     expect(test.logged.filter(([label]) => label === "Starting Rackward cloud sync")).toHaveLength(1);
-    expect(test.state().account.syncStatus).toBe("");
-    expect(test.backend.calls.filter((call) => call === "upsertScans")).toHaveLength(1);
+    expect(statuses.slice(-2)).toEqual([syncedText(testTime), ""]);
   });
 
   it("is waited for until the backend answers, however long it takes", async () => {
@@ -420,6 +439,7 @@ describe("a scan deleted in the cloud", () => {
   it("stays as a tombstone and the sync status says Synced", async () => {
     const test = signedInWindow();
     await fullSync(test);
+    seed(test.store, { account: { syncStatus: "Before" } });
     test.state().dialogs.requestScanDeletion();
     test.state().dialogs.confirmScanDeletion();
     await test.state().account.whenCloudIdle();
@@ -445,6 +465,7 @@ describe("a scan deleted in the cloud", () => {
     ],
   ])("leaves the local deletion when the cloud's %s", async (_, message, status, log) => {
     const test = signedInWindow();
+    seed(test.store, { account: { syncStatus: "Before" } });
     test.backend.beforeCall = (operation) => {
       if (operation === "markScanDeleted") throw new Error(message);
     };
@@ -453,6 +474,16 @@ describe("a scan deleted in the cloud", () => {
     expect(test.state().library.history.map((entry) => entry.id)).toEqual([olderLocalScan.id]);
     expect(test.state().account.syncStatus).toBe(status);
     expect(test.logged).toEqual([log]);
+  });
+
+  it("is left alone, with the sync status emptied, when the backend holds another user", async () => {
+    const test = signedInWindow();
+    seed(test.store, { account: { syncStatus: "Before" } });
+    test.backend.holdSession(test.backend.addAccount("other@example.com", "x"));
+    test.state().library.deleteScan(localScan.id);
+    await test.state().account.whenCloudIdle();
+    expect(test.backend.calls).toEqual(["currentSession"]);
+    expect(test.state().account.syncStatus).toBe("");
   });
 
   it("is left alone while signed out", async () => {

@@ -7,6 +7,7 @@ import { historyAfterDownload, mergeNotes } from "../../library/cloud_merge";
 import type { NoteRow } from "../../library/cloud_rows";
 import { noteDeletionRow, noteRowsOf, noteSyncRow, scanRowOf } from "../../library/cloud_rows";
 import { noteHasContent } from "../../library/notes";
+import type { ScanRecord } from "../../library/records";
 import {
   deletedNoteSyncedText,
   noteDeleteFailedText,
@@ -73,21 +74,24 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
     switch (result.status) {
       case "signed-out":
         set({ syncStatus: "" });
-        return;
+        break;
       case "failed":
         set({ syncStatus: syncStatusTexts.paused });
-        return;
+        break;
       case "synced":
+        await applyDownload(uploaded, result.scanRows, result.noteRows);
+        synced(syncedText);
         break;
     }
-    const after = historyAfterDownload(uploaded, get().library, result.scanRows);
+  }
+
+  /** Lays what came down over the history and notes as they are now, and holds and stores the result. */
+  async function applyDownload(uploaded: readonly ScanRecord[], scanRows: unknown[], noteRows: unknown[]) {
+    const after = historyAfterDownload(uploaded, get().library, scanRows);
     if (after.history)
       get().library.applySyncedHistory({ history: after.history, activeScanId: after.activeScanId });
-    const current = get().notes;
-    await get().notes.applySynced(
-      mergeNotes(current.notes, current.noteUpdatedAt, result.noteRows, isoNow()),
-    );
-    synced(syncedText);
+    const { notes, noteUpdatedAt } = get().notes;
+    await get().notes.applySynced(mergeNotes(notes, noteUpdatedAt, noteRows, isoNow()));
   }
 
   const fullSyncs = oneAtATime(runFullSync);
