@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all bootstrap build build-benchmarks release run test test-unit test-ui test-e2e format lint bench fuzz clean install uninstall package
+.PHONY: all bootstrap build build-benchmarks release run test test-unit test-ui test-e2e format lint bench fuzz clean install uninstall package mutation
 
 all: build
 
@@ -60,6 +60,12 @@ lint: bootstrap
 	@for folder in tools/cloud tests/cloud tests/e2e bench scripts; do (cd $$folder && $(CURDIR)/ui/node_modules/.bin/biome check .) || exit 1; done
 	@find src tests tools bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format --dry-run --Werror
 	@node scripts/check_include_layers.mjs
+	@node --test --test-reporter=dot scripts/check_include_layers.test.mjs
+
+# Mutation testing (StrykerJS) of the cloud port and the sync's store actions, against their tests;
+# prints the mutation score and fails below 85 %. Slow, so it is no part of `make test`.
+mutation: bootstrap
+	@cd ui && npx stryker run
 
 bench: bootstrap
 	@cmake --preset release >/dev/null

@@ -17,11 +17,11 @@ import {
   startDriver,
   startPrivateBus,
   temporaryFolder,
+  Window,
   waitUntil,
 } from "./harness.mjs";
 
 const { binary, buildDir } = buildPaths();
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 /** One vendor's plug-in bundle in a folder of its own. */
 function makePluginTree() {
@@ -41,13 +41,10 @@ function makePluginTree() {
   return root;
 }
 
-function literal(text) {
-  return text.includes('"') ? `'${text}'` : `"${text}"`;
-}
-
 /** One computer's window, spoken to in the user's terms. */
-class Computer {
+class Computer extends Window {
   constructor(driver, dataDir) {
+    super();
     this.driver = driver;
     this.dataDir = dataDir;
   }
@@ -62,59 +59,6 @@ class Computer {
     this.app = null;
   }
 
-  async find(xpath) {
-    const found = await this.app.call("POST", "/elements", { using: "xpath", value: xpath });
-    return found.map((element) => element[elementKey]);
-  }
-
-  async waitFor(xpath, message, timeout = 30000) {
-    return waitUntil(async () => (await this.find(xpath))[0], { message, timeout });
-  }
-
-  async press(text, within = "") {
-    const name = literal(text);
-    const button = await this.waitFor(
-      `${within}//button[not(@disabled)][normalize-space(.)=${name} or @aria-label=${name}]`,
-      `button "${text}"`,
-    );
-    await this.app.click(button);
-  }
-
-  async type(label, text) {
-    const name = literal(label);
-    const field = await this.waitFor(
-      `//label[normalize-space(span)=${name}]//*[self::input or self::textarea] | //*[@id=//label[normalize-space(.)=${name}]/@for]`,
-      `field "${label}"`,
-    );
-    await this.app.call("POST", `/element/${field}/clear`, {});
-    await this.app.typeInto(field, text);
-  }
-
-  async tick(label) {
-    const box = await this.waitFor(`//input[@id=//label[normalize-space(.)=${literal(label)}]/@for]`, label);
-    await this.app.click(box);
-  }
-
-  seeText(text, timeout = 30000) {
-    return this.app.waitForText(text, { timeout });
-  }
-
-  async sees(text) {
-    return (await this.app.findAllByText(text)).length > 0;
-  }
-
-  text(selector) {
-    return this.app.execute(
-      `const element = document.querySelector(arguments[0]);
-      return element ? element.textContent : "";`,
-      [selector],
-    );
-  }
-
-  async waitForText(selector, pattern, message) {
-    return waitUntil(async () => pattern.test(await this.text(selector)), { message, timeout: 30000 });
-  }
-
   historyEntries() {
     return this.app.execute(`return [...document.getElementById("scan-history-select").options]
       .map((option) => option.textContent);`);
@@ -125,8 +69,8 @@ class Computer {
     await this.seeText("Sign in to Rackward");
     await this.press("Create Account", "//*[contains(@class, 'account-dialog__switch')]");
     await this.seeText("Create your Rackward account");
-    await this.type("Email", email);
-    await this.type("Password", password);
+    await this.type("Email", email, { replace: true });
+    await this.type("Password", password, { replace: true });
     await this.tick("I have read and agree to the");
     await this.app.screenshot(join(screenshotFolder(buildDir), "account-dialog.png"));
     await this.press("Create Account", "//form");
@@ -136,8 +80,8 @@ class Computer {
   async signIn(email, password) {
     await this.press("Sign In");
     await this.seeText("Sign in to Rackward");
-    await this.type("Email", email);
-    await this.type("Password", password);
+    await this.type("Email", email, { replace: true });
+    await this.type("Password", password, { replace: true });
     await this.press("Sign In", "//form");
   }
 
@@ -203,7 +147,7 @@ describe("one cloud account on two computers", () => {
     await old.press("Scan My Plugins");
     await old.seeText("Choose scan settings");
     await old.app.click(await old.app.waitForText("Custom folders"));
-    await old.type("Include these folders", tree);
+    await old.type("Include these folders", tree, { replace: true });
     await old.press("Start scan");
     await old.seeText("Your plugin library is ready.", 60000);
     await old.press("Maybe later");
@@ -214,7 +158,7 @@ describe("one cloud account on two computers", () => {
     await old.waitForText(".status-line", /^Scan complete\. 1 plugins found\.$/, "the second scan");
     await old.waitForSynced();
     await old.press("Add vendor note", "//section[contains(@class, 'vendor-section')]");
-    await old.type("Additional Notes", "Installer is in the FabFilter account.");
+    await old.type("Additional Notes", "Installer is in the FabFilter account.", { replace: true });
     await old.press("Save Info");
     await old.waitForText(
       ".status-line",
@@ -228,7 +172,7 @@ describe("one cloud account on two computers", () => {
     await fresh.seeText("No plugin scan yet");
     await fresh.signIn(email, "not-the-password");
     await fresh.seeText("Invalid login credentials");
-    await fresh.type("Password", password);
+    await fresh.type("Password", password, { replace: true });
     await fresh.press("Sign In", "//form");
     await fresh.seeText(email);
     await fresh.waitForSynced();

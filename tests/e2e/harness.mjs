@@ -1,6 +1,6 @@
 // Drives the real Rackward window through WebKitWebDriver with plain WebDriver HTTP calls:
-// a virtual display, the driver on a free port, sessions on the app, and the small helpers the
-// end-to-end tests share (find by text, wait until, scripts, keys, screenshots).
+// a virtual display, the driver on a free port, sessions on the app, and the window as the user
+// sees it (find, wait, press, type, read), which every end-to-end test shares.
 import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -48,7 +48,8 @@ export async function waitUntil(check, { timeout = 15000, interval = 100, messag
   }
 }
 
-async function freePort() {
+/** A loopback port that nothing listens on now. */
+export async function freePort() {
   const server = createServer();
   server.listen(0, "127.0.0.1");
   await once(server, "listening");
@@ -249,8 +250,11 @@ async function command(base, method, path, body) {
   return payload.value;
 }
 
-// XPath 1.0 has no escapes: a text with both quote kinds is spelled with concat().
-function xpathLiteral(text) {
+/**
+ * The XPath 1.0 literal of a text. XPath has no escapes: a text is quoted with the quote kind it
+ * lacks, and one with both kinds is spelled with concat() around its double quotes.
+ */
+export function xpathLiteral(text) {
   if (!text.includes('"')) return `"${text}"`;
   if (!text.includes("'")) return `'${text}'`;
   return `concat(${text
@@ -259,7 +263,8 @@ function xpathLiteral(text) {
     .join(`, '"', `)})`;
 }
 
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
+/** The member under which WebDriver names an element, in its answers and in script arguments. */
+export const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 /** WebDriver's key codes for the keys the tests press. */
 export const keys = {
@@ -375,6 +380,101 @@ export class AppSession {
   /** Ends the session, which closes the window and ends the app. */
   end() {
     return command(this.base, "DELETE", `/session/${this.id}`);
+  }
+}
+
+/** The window as the user sees it: buttons, fields and texts on screen, found by their words. */
+export class Window {
+  /** `app` is an AppSession; a subclass may open it later. */
+  constructor(app = null) {
+    this.app = app;
+  }
+
+  /** The elements that an XPath finds, as element ids. */
+  async find(xpath) {
+    const found = await this.app.call("POST", "/elements", { using: "xpath", value: xpath });
+    return found.map((element) => element[elementKey]);
+  }
+
+  /** Waits for the first element that an XPath finds, and returns its id. */
+  waitFor(xpath, message = xpath, timeout = 30000) {
+    return waitUntil(async () => (await this.find(xpath))[0], { message, timeout });
+  }
+
+  /** Clicks the enabled button that reads text, or whose accessible name is text, within a region. */
+  async press(text, within = "") {
+    const name = xpathLiteral(text);
+    const button = await this.waitFor(
+      `${within}//button[not(@disabled)][normalize-space(.)=${name} or @aria-label=${name}]`,
+      `button "${text}"`,
+    );
+    await this.app.click(button);
+  }
+
+  /** Clicks the element whose own text is text, within a region. */
+  async clickText(text, within = "") {
+    await this.app.click(
+      await this.waitFor(`${within}//*[normalize-space(text())=${xpathLiteral(text)}]`, `"${text}"`),
+    );
+  }
+
+  /** The text field labelled label: its label wraps it or names it. */
+  field(label) {
+    const name = xpathLiteral(label);
+    return this.waitFor(
+      `//label[normalize-space(span)=${name}]//*[self::input or self::textarea] | //*[@id=//label[normalize-space(.)=${name}]/@for]`,
+      `field "${label}"`,
+    );
+  }
+
+  /** Types into the field labelled label, after emptying it when `replace` is set. */
+  async type(label, text, { replace = false } = {}) {
+    const field = await this.field(label);
+    if (replace) await this.app.call("POST", `/element/${field}/clear`, {});
+    await this.app.typeInto(field, text);
+  }
+
+  /** Ticks the box labelled label. */
+  async tick(label) {
+    await this.app.click(
+      await this.waitFor(`//input[@id=//label[normalize-space(.)=${xpathLiteral(label)}]/@for]`, label),
+    );
+  }
+
+  /** Waits until a text is on screen. */
+  seeText(text, timeout = 30000) {
+    return this.app.waitForText(text, { timeout });
+  }
+
+  /** Whether a text is on screen now. */
+  async sees(text) {
+    return (await this.app.findAllByText(text)).length > 0;
+  }
+
+  /** The text of the first element that a CSS selector finds; empty when there is none. */
+  text(selector) {
+    return this.app.execute(
+      `const element = document.querySelector(arguments[0]);
+      return element ? element.textContent : "";`,
+      [selector],
+    );
+  }
+
+  /** Waits until the text of the element a selector finds matches a pattern. */
+  waitForText(selector, pattern, message = `${selector} to read ${pattern}`) {
+    return waitUntil(async () => pattern.test(await this.text(selector)), { message, timeout: 30000 });
+  }
+
+  statusLine() {
+    return this.text(".status-line");
+  }
+
+  /** Waits until the status line reads exactly text. */
+  async waitForStatus(text) {
+    await waitUntil(async () => (await this.statusLine()) === text, {
+      message: `status "${text}"`,
+      timeout: 30000,
+    });
   }
 }
 

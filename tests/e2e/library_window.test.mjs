@@ -9,6 +9,7 @@ import { after, afterEach, before, describe, test } from "node:test";
 import {
   appVersion,
   buildPaths,
+  elementKey,
   keys,
   openApp,
   recordingDesktop,
@@ -17,7 +18,9 @@ import {
   startDriver,
   startPrivateBus,
   temporaryFolder,
+  Window,
   waitUntil,
+  xpathLiteral,
 } from "./harness.mjs";
 
 const { binary, buildDir } = buildPaths();
@@ -105,8 +108,6 @@ function makePluginTree() {
   return root;
 }
 
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
-
 /** Every regular file under folder whose bytes hold text, in UTF-8 or in UTF-16 as WebKit stores it. */
 function filesHolding(folder, text) {
   const forms = [Buffer.from(text, "utf8"), Buffer.from(text, "utf16le")];
@@ -120,62 +121,8 @@ function filesHolding(folder, text) {
   return found;
 }
 
-function xpathText(text) {
-  return text.includes('"') ? `'${text}'` : `"${text}"`;
-}
-
-/** The app as a user sees it: labels, buttons, fields and texts on screen. */
-class Window {
-  constructor(app) {
-    this.app = app;
-  }
-
-  async find(xpath) {
-    const found = await this.app.call("POST", "/elements", { using: "xpath", value: xpath });
-    return found.map((element) => element[elementKey]);
-  }
-
-  async waitFor(xpath, message) {
-    return waitUntil(async () => (await this.find(xpath))[0], { message, timeout: 30000 });
-  }
-
-  /** Clicks the button that reads text, or whose accessible name is text, within an optional region. */
-  async press(text, within = "") {
-    const literal = xpathText(text);
-    const button = await this.waitFor(
-      `${within}//button[not(@disabled)][normalize-space(.)=${literal} or @aria-label=${literal}]`,
-      `button "${text}"`,
-    );
-    await this.app.click(button);
-  }
-
-  async clickText(text) {
-    await this.app.click(await this.app.waitForText(text, { timeout: 30000 }));
-  }
-
-  async seeText(text) {
-    return this.app.waitForText(text, { timeout: 30000 });
-  }
-
-  async sees(text) {
-    return (await this.app.findAllByText(text)).length > 0;
-  }
-
-  /** The text field labelled label (its label wraps it or names it). */
-  async field(label) {
-    const literal = xpathText(label);
-    return this.waitFor(
-      `//label[normalize-space(span)=${literal}]//*[self::input or self::textarea] | //*[@id=//label[normalize-space(.)=${literal}]/@for]`,
-      `field "${label}"`,
-    );
-  }
-
-  async type(label, text, { replace = false } = {}) {
-    const field = await this.field(label);
-    if (replace) await this.app.call("POST", `/element/${field}/clear`, {});
-    await this.app.typeInto(field, text);
-  }
-
+/** The library window as a user sees it. */
+class LibraryWindow extends Window {
   async search(text) {
     const field = await this.waitFor(
       `//input[@placeholder="Search plugins, vendors, websites..."]`,
@@ -233,11 +180,11 @@ class Window {
   }
 
   sectionXpath(vendor) {
-    return `//section[contains(@class, "vendor-section")][.//h3//*[contains(@class, "vendor-section__name")][normalize-space(.)=${xpathText(vendor)}]]`;
+    return `//section[contains(@class, "vendor-section")][.//h3//*[contains(@class, "vendor-section__name")][normalize-space(.)=${xpathLiteral(vendor)}]]`;
   }
 
   cardXpath(name) {
-    return `//article[contains(@class, "plugin-card")][.//h4[normalize-space(.)=${xpathText(name)}]]`;
+    return `//article[contains(@class, "plugin-card")][.//h4[normalize-space(.)=${xpathLiteral(name)}]]`;
   }
 
   async toggleGroup(vendor) {
@@ -294,19 +241,6 @@ class Window {
     }
   }
 
-  statusLine() {
-    return this.app.execute(
-      'const line = document.querySelector(".status-line"); return line ? line.textContent : ""',
-    );
-  }
-
-  async waitForStatus(text) {
-    await waitUntil(async () => (await this.statusLine()) === text, {
-      message: `status "${text}"`,
-      timeout: 30000,
-    });
-  }
-
   historyEntries() {
     return this.app.execute(`const list = document.getElementById("scan-history-select");
       return { disabled: list.disabled, options: [...list.options].map((option) => option.textContent),
@@ -351,7 +285,7 @@ describe("the library window", () => {
     if (!dataDirs.includes(dataDir)) dataDirs.push(dataDir);
     const app = await openApp(driver, { binary, dataDir });
     sessions.push(app);
-    const window = new Window(app);
+    const window = new LibraryWindow(app);
     await window.seeText(`Version ${appVersion}`);
     return { window, app, dataDir };
   }

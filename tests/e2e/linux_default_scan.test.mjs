@@ -11,11 +11,11 @@ import {
   startDisplay,
   startDriver,
   temporaryFolder,
+  Window,
   waitUntil,
 } from "./harness.mjs";
 
 const { binary } = buildPaths();
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 function writeFile(path, text) {
   mkdirSync(dirname(path), { recursive: true });
@@ -56,34 +56,20 @@ describe("the default scan on Linux", () => {
     desktop?.remove();
   });
 
-  async function press(text) {
-    const xpath = `//button[not(@disabled)][normalize-space(.)="${text}"]`;
-    const button = await waitUntil(
-      async () => (await app.call("POST", "/elements", { using: "xpath", value: xpath }))[0]?.[elementKey],
-      { message: `button "${text}"`, timeout: 30000 },
-    );
-    await app.click(button);
-  }
-
-  function statusLine() {
-    return app.execute(
-      'const line = document.querySelector(".status-line"); return line ? line.textContent : ""',
-    );
-  }
-
   test("finds the VST3, CLAP and VST plug-ins in the home folder without any added folder", async () => {
     app = await openApp(driver, { binary, dataDir });
-    await app.waitForText("Version 0.1.3", { timeout: 30000 });
-    await press("Scan My Plugins");
-    await app.waitForText("Choose scan settings", { timeout: 30000 });
-    await app.click(await app.waitForText("Default scan"));
-    await press("Start scan");
-    await waitUntil(async () => (await statusLine()) === "Scan complete. 3 plugins found.", {
+    const window = new Window(app);
+    await window.seeText("Version 0.1.3");
+    await window.press("Scan My Plugins");
+    await window.seeText("Choose scan settings");
+    await window.clickText("Default scan");
+    await window.press("Start scan");
+    await waitUntil(async () => (await window.statusLine()) === "Scan complete. 3 plugins found.", {
       message: "the scan to find three plug-ins",
       timeout: 60000,
     });
-    await app.waitForText("Your plugin library is ready.", { timeout: 30000 });
-    await press("Maybe later");
+    await window.seeText("Your plugin library is ready.");
+    await window.press("Maybe later");
 
     const groups = await app.execute(
       'return [...document.querySelectorAll(".vendor-section__name")].map((name) => name.textContent)',

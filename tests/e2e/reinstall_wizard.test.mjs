@@ -5,11 +5,12 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
 import { join } from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
 import {
   buildPaths,
+  elementKey,
+  freePort,
   keys,
   openApp,
   recordingDesktop,
@@ -18,13 +19,14 @@ import {
   startDriver,
   startPrivateBus,
   temporaryFolder,
+  Window,
   waitUntil,
+  xpathLiteral,
 } from "./harness.mjs";
 
 const { binary, buildDir } = buildPaths();
 const makerSite = process.env.RACKWARD_MAKER_SITE;
 const accessKey = "E2eWizardKey0123456789ab";
-const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 function libraryPlugin(name, vendor, vendorDomain, formats, versions) {
   return {
@@ -63,16 +65,6 @@ const oldComputerScan = {
   ],
 };
 
-async function freePort() {
-  const server = createServer();
-  server.listen(0, "127.0.0.1");
-  await once(server, "listening");
-  const { port } = server.address();
-  server.close();
-  await once(server, "close");
-  return port;
-}
-
 /**
  * The stand-in for the maker's site on a fixed port, so that it can be restarted with other canned
  * answers while the window keeps its address. It logs one line per request, which the test counts.
@@ -110,63 +102,8 @@ async function startSite(port, options = []) {
   };
 }
 
-function xpathText(text) {
-  return text.includes('"') ? `'${text}'` : `"${text}"`;
-}
-
-/** The window as the user sees it. */
-class Window {
-  constructor(app) {
-    this.app = app;
-  }
-
-  async find(xpath) {
-    const found = await this.app.call("POST", "/elements", { using: "xpath", value: xpath });
-    return found.map((element) => element[elementKey]);
-  }
-
-  async waitFor(xpath, message, timeout = 30000) {
-    return waitUntil(async () => (await this.find(xpath))[0], { message, timeout });
-  }
-
-  /** Clicks the enabled button that reads text, or whose accessible name is text, within a region. */
-  async press(text, within = "") {
-    const literal = xpathText(text);
-    const button = await this.waitFor(
-      `${within}//button[not(@disabled)][normalize-space(.)=${literal} or @aria-label=${literal}]`,
-      `button "${text}"`,
-    );
-    await this.app.click(button);
-  }
-
-  /** Clicks the element whose own text is text, within a region. */
-  async clickText(text, within = "") {
-    await this.app.click(
-      await this.waitFor(`${within}//*[normalize-space(text())=${xpathText(text)}]`, `"${text}"`),
-    );
-  }
-
-  async seeText(text) {
-    return this.app.waitForText(text, { timeout: 30000 });
-  }
-
-  async sees(text) {
-    return (await this.app.findAllByText(text)).length > 0;
-  }
-
-  statusLine() {
-    return this.app.execute(
-      'const line = document.querySelector(".status-line"); return line ? line.textContent : ""',
-    );
-  }
-
-  async waitForStatus(text) {
-    await waitUntil(async () => (await this.statusLine()) === text, {
-      message: `status "${text}"`,
-      timeout: 30000,
-    });
-  }
-
+/** The window with the Reinstall Wizard, as the user sees it. */
+class WizardWindow extends Window {
   countsLine() {
     return this.app.execute('return document.querySelector(".counts-line").textContent');
   }
@@ -189,11 +126,11 @@ class Window {
   }
 
   wizardCardXpath(name) {
-    return `${this.wizardXpath()}//article[contains(@class, "wizard-plugin")][.//strong[normalize-space(.)=${xpathText(name)}]]`;
+    return `${this.wizardXpath()}//article[contains(@class, "wizard-plugin")][.//strong[normalize-space(.)=${xpathLiteral(name)}]]`;
   }
 
   libraryCardXpath(name) {
-    return `//article[contains(@class, "plugin-card")][.//h4[normalize-space(.)=${xpathText(name)}]]`;
+    return `//article[contains(@class, "plugin-card")][.//h4[normalize-space(.)=${xpathLiteral(name)}]]`;
   }
 
   /** The wizard's vendor groups as shown: name, count and whether expanded. */
@@ -299,7 +236,7 @@ describe("the Reinstall Wizard", () => {
     dataDirs.push(dataDir);
     const app = await openApp(driver, { binary, dataDir });
     sessions.push(app);
-    const window = new Window(app);
+    const window = new WizardWindow(app);
     await window.seeText("Version 0.1.3");
     await window.seedOldComputer();
     return { window, app };

@@ -1,6 +1,7 @@
 // The page's subscription to the rackward: links the window hands it.
 import { afterEach, describe, expect, test, vi } from "vitest";
-import { type NativeHost, type OpenedLink, onOpenedLink } from "./host";
+import { type NativeHost, onOpenedLink } from "./host";
+import type { OpenedLink } from "./library/opened_link";
 
 /** A window whose shell delivers the given event details to the page's subscriptions. */
 function windowDelivering(): { deliver: (detail: unknown) => void; ended: () => boolean } {

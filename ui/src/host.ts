@@ -2,6 +2,7 @@
 // and per shell service. Every wrapper returns a promise that rejects with the backend's error
 // string as it stands.
 import type {
+  CloudSettings,
   MachineIdentity,
   Plugin,
   RebuildPlan,
@@ -10,39 +11,9 @@ import type {
 } from "./library/backend_records";
 import type { LocalStorageImport } from "./library/local_storage_import";
 import type { NotesMap, NoteTimes } from "./library/notes";
+import type { OpenedLink } from "./library/opened_link";
+import { isOpenedLink } from "./library/opened_link";
 import type { ScanRecord } from "./library/records";
-
-/** The cloud backend project the page talks to; both texts are empty when the build has none. */
-export interface CloudBackend {
-  url: string;
-  publishableKey: string;
-}
-
-/** The session a password-recovery link carries, as the auth server names its parts. */
-export interface RecoverySession {
-  access_token: string;
-  refresh_token: string;
-  token_type: "bearer";
-  expires_in?: number;
-  expires_at?: number;
-}
-
-/** The auth server's refusal of a recovery link (for example an expired one). */
-export interface RecoveryFailure {
-  error: string;
-  code: string;
-  description: string;
-}
-
-/**
- * A rackward: link the desktop opened (the password reset coming back from the maker's site), as
- * the window read it: a one-time code to exchange for the recovery session, the recovery session
- * itself, or the auth server's refusal.
- */
-export type OpenedLink =
-  | { action: "reset-password"; code: string }
-  | { action: "reset-password"; session: RecoverySession }
-  | { action: "reset-password"; failure: RecoveryFailure };
 
 /** What the window's shell defines on `window` before the page's scripts run. */
 export interface NativeHost {
@@ -50,7 +21,7 @@ export interface NativeHost {
   appVersion(): Promise<string>;
   openUrl(url: string): Promise<void>;
   siteUrl(): Promise<string>;
-  cloudBackend(): Promise<CloudBackend>;
+  cloudBackend(): Promise<CloudSettings>;
   /**
    * Calls `listener` with each event of that type the window has for the page, those that came
    * before anyone listened first; answers the function that ends the subscription.
@@ -398,24 +369,9 @@ export function siteUrl(): Promise<string> {
   return nativeHost().siteUrl();
 }
 
-/** The cloud backend's project address and publishable key, as the native side is configured. */
-export function cloudBackend(): Promise<CloudBackend> {
+/** The cloud backend's project address and publishable key; both empty when the build has none. */
+export function cloudBackend(): Promise<CloudSettings> {
   return nativeHost().cloudBackend();
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-/** Whether an event's detail has the form of an OpenedLink; the window sends no other. */
-export function isOpenedLink(detail: unknown): detail is OpenedLink {
-  if (!isRecord(detail) || detail.action !== "reset-password") return false;
-  if (typeof detail.code === "string") return true;
-  const { session, failure } = detail;
-  if (isRecord(session)) {
-    return typeof session.access_token === "string" && typeof session.refresh_token === "string";
-  }
-  return isRecord(failure) && typeof failure.error === "string" && typeof failure.code === "string";
 }
 
 /**

@@ -2,14 +2,13 @@
 import { StrictMode } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { connectOnce } from "./cloud/connect";
 import { narrowFontLists } from "./font_lists";
 import { installedFontFamilies, isInWindow, protectNoteValues, unprotectNoteValues } from "./host";
 import { App } from "./screens/App";
+import { StoreProvider } from "./screens/use_app";
 import { settings } from "./settings";
 import { createAppStore } from "./store/app_store";
 import { browserEnvironment } from "./store/environment";
-import { StoreProvider } from "./store/store_context";
 import "./styles.css";
 
 const root = document.getElementById("root");
@@ -19,14 +18,12 @@ if (root) {
   // A plain browser page has no native side to seal with: its notes stay as they stand.
   const sealer = isInWindow() ? { seal: protectNoteValues, open: unprotectNoteValues } : null;
   const store = createAppStore({
-    env: browserEnvironment(),
+    env: browserEnvironment(sealer),
     siteUrl: settings.makerSiteUrl,
     supportEmail: settings.supportEmail,
-    connectCloud: connectOnce(sealer),
-    noteSealer: sealer,
   });
   // The stored library is read before the first render, so that the first frame already shows it.
-  void store.getState().startUp();
+  void store.getState().window.startUp();
   // The page's script blocks rendering until it has run (see vite.config.ts), and the first render
   // commits before it ends: the window's first frame shows the interface. An empty first frame
   // costs more than a blank moment: WebKitGTK may hold the next frame back for a long while as it

@@ -1,18 +1,18 @@
 // The checks that keep a cloud operation from acting for a user who has signed out meanwhile.
-import { messageSaysSignedOut } from "../library";
-import type { CloudSession } from "./cloud_client";
-import type { SyncContext } from "./sync_context";
+import { messageSaysSignedOut } from "../library/sync_status";
+import type { CloudBackend } from "./backend";
+import type { SyncTarget } from "./cloud_port";
 
 /**
- * Whether the operation may go on for `session`: the window still holds that user's session, and
- * the backend client, asked afresh, holds a session of the same user. A failure to ask counts as no.
+ * Whether the operation may go on for its target: the window still holds the target's session,
+ * and the backend, asked afresh, holds a session of the same user. A failure to ask counts as no.
  */
-export async function isSameUser(context: SyncContext, session: CloudSession): Promise<boolean> {
-  if (!session.userId || context.local.session()?.userId !== session.userId) return false;
+export async function isSameUser(backend: CloudBackend, target: SyncTarget): Promise<boolean> {
+  const { userId } = target.session;
+  if (!userId || !target.isCurrent()) return false;
   try {
-    const { data, error } = await context.client.auth.getSession();
-    if (error) return false;
-    return data.session?.user?.id === session.userId && context.local.session()?.userId === session.userId;
+    const session = await backend.currentSession();
+    return session?.userId === userId && target.isCurrent();
   } catch {
     return false;
   }
@@ -20,10 +20,10 @@ export async function isSameUser(context: SyncContext, session: CloudSession): P
 
 /** Whether an error means that the user signed out: the same-user check fails, or the message says so. */
 export async function countsAsSignedOut(
-  context: SyncContext,
-  session: CloudSession,
+  backend: CloudBackend,
+  target: SyncTarget,
   error: unknown,
 ): Promise<boolean> {
-  if (!(await isSameUser(context, session))) return true;
+  if (!(await isSameUser(backend, target))) return true;
   return messageSaysSignedOut(error);
 }

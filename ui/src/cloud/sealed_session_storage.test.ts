@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
-import type { NoteSealer } from "../library";
-import { memoryStorage } from "../library";
+import { memoryStorage } from "../library/__tests__/memory_storage";
+import type { NoteSealer } from "../library/note_protection";
 import { sealedSessionStorage } from "./sealed_session_storage";
 
 /** Seals by tagging the text with its key and reversing it; opens only what it sealed under that key. */
-function reversingSealer(options: { failSealing?: boolean } = {}): NoteSealer {
+function reversingSealer(options: { failSealing?: boolean; failOpening?: boolean } = {}): NoteSealer {
   const reverse = (text: string) => [...text].reverse().join("");
   return {
     seal: async (values) => {
@@ -13,17 +13,20 @@ function reversingSealer(options: { failSealing?: boolean } = {}): NoteSealer {
         Object.entries(values).map(([key, text]) => [key, `sealed:${reverse(`${key}|${text}`)}`]),
       );
     },
-    open: async (values) =>
-      Object.fromEntries(
+    open: async (values) => {
+      if (options.failOpening) throw new Error("no credential store");
+      return Object.fromEntries(
         Object.entries(values).map(([key, sealed]) => {
           const opened = sealed.startsWith("sealed:") ? reverse(sealed.slice(7)) : "";
           return [key, opened.startsWith(`${key}|`) ? opened.slice(key.length + 1) : null];
         }),
-      ),
+      );
+    },
   };
 }
 
 const session = JSON.stringify({ access_token: "header.payload.signature", refresh_token: "r3fr3sh" });
+const sealedSession = `sealed:${[...`rackward-cloud-session|${session}`].reverse().join("")}`;
 
 describe("the sealed session storage", () => {
   it("keeps no token in the clear and gives the session back", async () => {
@@ -33,19 +36,37 @@ describe("the sealed session storage", () => {
     const stored = storage.getItem("rackward-cloud-session") ?? "";
     expect(stored).toMatch(/^sealed:/);
     expect(stored).not.toContain("r3fr3sh");
+    expect(stored).toBe(sealedSession);
     expect(await sessions.getItem("rackward-cloud-session")).toBe(session);
     await sessions.removeItem("rackward-cloud-session");
     expect(await sessions.getItem("rackward-cloud-session")).toBeNull();
   });
 
   it.each([
-    ["a session stored in the clear", session],
-    ["a session sealed under another key", "sealed:x"],
-  ])("reads %s as no session", async (_case, stored) => {
+    ["a session stored in the clear", session, {}],
+    ["a session sealed under another key", "sealed:x", {}],
+    ["a sealed session while the credential store does not open it", sealedSession, { failOpening: true }],
+  ])("reads %s as no session", async (_case, stored, failure) => {
     const storage = memoryStorage({ "rackward-cloud-session": stored });
     expect(
-      await sealedSessionStorage(storage, reversingSealer()).getItem("rackward-cloud-session"),
+      await sealedSessionStorage(storage, reversingSealer(failure)).getItem("rackward-cloud-session"),
     ).toBeNull();
+  });
+
+  it("asks the credential store nothing for a session never kept", async () => {
+    let opened = 0;
+    const sealer = reversingSealer();
+    const counting: NoteSealer = {
+      seal: sealer.seal,
+      open: async (values) => {
+        opened += 1;
+        return sealer.open(values);
+      },
+    };
+    expect(
+      await sealedSessionStorage(memoryStorage(), counting).getItem("rackward-cloud-session"),
+    ).toBeNull();
+    expect(opened).toBe(0);
   });
 
   it("keeps nothing when the session cannot be sealed", async () => {

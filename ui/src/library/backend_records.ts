@@ -52,3 +52,9 @@ export interface RebuildRequest {
   formats: string[];
   savedUrl: string;
 }
+
+/** Where the cloud backend project answers: its address and its publishable client key. */
+export interface CloudSettings {
+  url: string;
+  publishableKey: string;
+}

@@ -2,6 +2,7 @@
 // tie the local copy stays), notes by their change time (on a tie the cloud row wins), tombstones
 // removing the local copy, and the history and active scan that a merge leaves.
 import { scanFromRow } from "./cloud_rows";
+import type { HistoryState } from "./local_state";
 import { activeIdAfterMerge } from "./local_state";
 import type { NotesMap, NoteTimes } from "./notes";
 import { parseStoredNote } from "./notes";
@@ -9,7 +10,7 @@ import type { ScanRecord } from "./records";
 import { isRecord, textOf } from "./values";
 
 /** An ISO time as milliseconds since the epoch; an empty or unreadable time counts as the epoch. */
-export function instantOf(time: string | null | undefined): number {
+function instantOf(time: string | null | undefined): number {
   const milliseconds = time ? Date.parse(time) : Number.NaN;
   return Number.isNaN(milliseconds) ? 0 : milliseconds;
 }
@@ -104,4 +105,20 @@ export function historyAfterMerge(
   const history = local.length > 0 && merged.length === 0 ? [...local] : [...merged];
   if (history.length === 0) return { history: null, activeScanId: "" };
   return { history, activeScanId: activeIdAfterMerge(history, activeCandidates) };
+}
+
+/**
+ * The history after a full sync's download, laid over the history as it is now: a scan that the
+ * sync uploaded but that was deleted here since stays deleted, and the active scan stays active
+ * while the merged history holds it.
+ */
+export function historyAfterDownload(
+  uploaded: readonly ScanRecord[],
+  current: HistoryState,
+  rows: readonly unknown[],
+): HistoryAfterMerge {
+  const currentIds = new Set(current.history.map((scan) => scan.id));
+  const deletedHere = new Set(uploaded.map((scan) => scan.id).filter((id) => !currentIds.has(id)));
+  const merged = mergeScans(current.history, rows, { deletedHere });
+  return historyAfterMerge(current.history, merged, [current.activeScanId]);
 }

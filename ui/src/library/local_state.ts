@@ -15,7 +15,7 @@ import { isFlagSet, readItem, removeItem, storageKeys, writeItems, writeSucceede
 import { isRecord, parseJson } from "./values";
 
 /** The most scans that adding a scan keeps. */
-export const historyLimit = 50;
+const historyLimit = 50;
 
 /** The history (newest first) and the active scan's id (empty when none). */
 export interface HistoryState {
@@ -36,11 +36,6 @@ export interface LocalState extends HistoryState, NotesState {
   backupPromptDismissed: boolean;
 }
 
-/** A new history and active id to hold in memory, and how writing them went. */
-export interface HistoryChange extends HistoryState {
-  write: WriteOutcome;
-}
-
 function historyFrom(value: unknown): ScanRecord[] {
   return Array.isArray(value) ? value.filter(isRecord).map(normalizeScan) : [];
 }
@@ -49,38 +44,9 @@ function mapFrom(value: unknown): Record<string, unknown> {
   return isRecord(value) ? value : {};
 }
 
-function parsedItem(storage: KeyValueStorage, key: string): { ok: true; value: unknown } | { ok: false } {
-  const text = readItem(storage, key);
-  return text === null ? { ok: false } : parseJson(text);
-}
-
-/** The stored history, each scan normalised; empty when absent, damaged or not a list. */
-export function readStoredHistory(storage: KeyValueStorage): ScanRecord[] {
-  const parsed = parsedItem(storage, storageKeys.scanHistory);
-  return parsed.ok ? historyFrom(parsed.value) : [];
-}
-
 /** The stored active scan id; empty when none. */
-export function readStoredActiveScanId(storage: KeyValueStorage): string {
+function readStoredActiveScanId(storage: KeyValueStorage): string {
   return readItem(storage, storageKeys.activeScanId) ?? "";
-}
-
-/**
- * The stored notes map in readable form; empty when absent, damaged or not an object. Entries that
- * cannot be opened are left out (and kept for the next write).
- */
-export async function readStoredNotes(
-  storage: KeyValueStorage,
-  protection: NoteProtection,
-): Promise<NotesMap> {
-  const parsed = parsedItem(storage, storageKeys.notes);
-  return parsed.ok ? (await protection.open(mapFrom(parsed.value))).notes : {};
-}
-
-/** The stored note-time map; empty when absent, damaged or not an object. */
-export function readStoredNoteTimes(storage: KeyValueStorage): NoteTimes {
-  const parsed = parsedItem(storage, storageKeys.noteUpdatedAt);
-  return parsed.ok ? (mapFrom(parsed.value) as NoteTimes) : {};
 }
 
 /** Writes the history and the active id together; an empty id removes the active-id key. */
@@ -139,36 +105,14 @@ export function storeScanSettings(storage: KeyValueStorage, settings: ScanSettin
 }
 
 /** A new scan at the head of the history, cut to 50 scans; the new scan becomes active. */
-export function addScan(
-  storage: KeyValueStorage,
-  history: readonly ScanRecord[],
-  scan: ScanRecord,
-): HistoryChange {
-  const next = [scan, ...history].slice(0, historyLimit);
-  return { history: next, activeScanId: scan.id, write: storeHistory(storage, next, scan.id) };
-}
-
-/** A scan chosen in the history list becomes active. */
-export function chooseScan(storage: KeyValueStorage, history: ScanRecord[], scanId: string): HistoryChange {
-  return { history, activeScanId: scanId, write: storeActiveScanId(storage, scanId) };
+export function withScanAdded(history: readonly ScanRecord[], scan: ScanRecord): HistoryState {
+  return { history: [scan, ...history].slice(0, historyLimit), activeScanId: scan.id };
 }
 
 /** The history without one scan; the first remaining scan becomes active, or none. */
-export function removeScan(
-  storage: KeyValueStorage,
-  history: readonly ScanRecord[],
-  scanId: string,
-): HistoryChange {
+export function withScanRemoved(history: readonly ScanRecord[], scanId: string): HistoryState {
   const next = history.filter((scan) => scan.id !== scanId);
-  const activeScanId = next[0]?.id ?? "";
-  return { history: next, activeScanId, write: storeHistory(storage, next, activeScanId) };
-}
-
-/** With no active id and a history, the first scan becomes active and its id is written. */
-export function ensureActiveScan(storage: KeyValueStorage, state: HistoryState): HistoryChange {
-  const first = state.history[0];
-  if (state.activeScanId !== "" || !first) return { ...state, write: writeSucceeded };
-  return { history: state.history, activeScanId: first.id, write: storeActiveScanId(storage, first.id) };
+  return { history: next, activeScanId: next[0]?.id ?? "" };
 }
 
 /**

@@ -23,7 +23,7 @@ export interface ReinstallNote {
 }
 
 /** The ten text fields of a note, in order (everything but `authMethod`). */
-export const noteTextFields = [
+const noteTextFields = [
   "licenseKey",
   "accountEmail",
   "username",

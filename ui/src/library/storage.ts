@@ -32,28 +32,6 @@ export const writeSucceeded: WriteOutcome = Object.freeze({ ok: true });
 export const storageWriteFailedText =
   "Could not save the change on this computer. The local storage may be full; the change stays until the window closes.";
 
-/** The page's own local storage. */
-export function browserStorage(): KeyValueStorage {
-  return window.localStorage;
-}
-
-/** A storage that lives in memory only, for tests and for pages without local storage. */
-export function memoryStorage(initial: Record<string, string> = {}): KeyValueStorage & {
-  snapshot(): Record<string, string>;
-} {
-  const values = new Map(Object.entries(initial));
-  return {
-    getItem: (key) => values.get(key) ?? null,
-    setItem: (key, value) => {
-      values.set(key, String(value));
-    },
-    removeItem: (key) => {
-      values.delete(key);
-    },
-    snapshot: () => Object.fromEntries(values),
-  };
-}
-
 /** The text under a key, or null; a storage that cannot be read counts as empty. */
 export function readItem(storage: KeyValueStorage, key: string): string | null {
   try {

@@ -16,7 +16,7 @@ export function isPresent(value: unknown): boolean {
 }
 
 /** The first of the named members that is present, or undefined. */
-export function firstPresent(source: Record<string, unknown>, ...names: string[]): unknown {
+function firstPresent(source: Record<string, unknown>, ...names: string[]): unknown {
   for (const name of names) {
     const value = source[name];
     if (isPresent(value)) return value;

@@ -29,6 +29,13 @@ export function displayVendor(plugin: Partial<LibraryPlugin>): string {
   return textOf(plugin.manualVendor) || textOf(plugin.vendor) || textOf(plugin.vendorDomain) || unknownVendor;
 }
 
+/** The vendor a plug-in had before any edit: the scanner's, which a vendor reset brings back. */
+export function vendorBeforeEdits(plugin: LibraryPlugin): string {
+  return (
+    [plugin.originalVendor, plugin.rawVendor, plugin.vendor].find((vendor) => vendor !== "") || unknownVendor
+  );
+}
+
 /** The plug-ins of one display vendor. */
 export interface VendorGroup {
   name: string;

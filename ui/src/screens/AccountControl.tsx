@@ -1,13 +1,13 @@
 // The top bar's account control: the signed-in e-mail address with "Sign out", or "Sign In".
 import { UserRound } from "lucide-react";
-import { useApp } from "../store/store_context";
+import { useApp } from "./use_app";
 
 export function AccountControl() {
-  const email = useApp((state) => state.session?.email);
-  const signedIn = useApp((state) => state.session !== null);
-  const busy = useApp((state) => state.accountBusy);
-  const signOut = useApp((state) => state.signOut);
-  const openAccountDialog = useApp((state) => state.openAccountDialog);
+  const email = useApp((state) => state.account.session?.email);
+  const signedIn = useApp((state) => state.account.session !== null);
+  const busy = useApp((state) => state.account.busy);
+  const signOut = useApp((state) => state.account.signOut);
+  const openAccountDialog = useApp((state) => state.account.openDialog);
 
   if (signedIn) {
     return (

@@ -1,6 +1,4 @@
 // The window's page, from the drag strip down to the footer, with the dialogs over it.
-import { useLibraryView } from "../store/library_view";
-import { useApp } from "../store/store_context";
 import { BackupPrompt } from "./BackupPrompt";
 import { Dialogs } from "./Dialogs";
 import { DialogStackProvider, useAnyDialogOpen } from "./dialogs/DialogStack";
@@ -11,7 +9,9 @@ import { MachineCard } from "./MachineCard";
 import { Onboarding } from "./Onboarding";
 import { Toolbar } from "./Toolbar";
 import { TopBar } from "./TopBar";
+import { useApp } from "./use_app";
 import { useFocusRequest } from "./use_focus_request";
+import { useLibraryView } from "./use_library_view";
 
 export function App({ supportEmail }: { supportEmail: string }) {
   return (
@@ -22,12 +22,13 @@ export function App({ supportEmail }: { supportEmail: string }) {
 }
 
 function Window({ supportEmail }: { supportEmail: string }) {
-  const historyEmpty = useApp((state) => state.history.length === 0);
-  const scanning = useApp((state) => state.scanning);
+  const historyEmpty = useApp((state) => state.library.history.length === 0);
+  const scanning = useApp((state) => state.library.scanning);
   const showBackupPrompt = useApp(
-    (state) => state.history.length > 0 && !state.session && !state.backupPromptDismissed,
+    (state) =>
+      state.library.history.length > 0 && !state.account.session && !state.dialogs.backupPromptDismissed,
   );
-  const status = useApp((state) => state.status);
+  const status = useApp((state) => state.window.status);
   const view = useLibraryView();
   const firstRun = historyEmpty && !scanning;
   // While a dialog is open, the page below it takes neither the focus nor the pointer.

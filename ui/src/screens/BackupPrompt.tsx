@@ -1,9 +1,9 @@
 // Invites the user to back up the scans, until dismissed for good.
-import { useApp } from "../store/store_context";
+import { useApp } from "./use_app";
 
 export function BackupPrompt() {
-  const dismissBackupPrompt = useApp((state) => state.dismissBackupPrompt);
-  const openAccountDialog = useApp((state) => state.openAccountDialog);
+  const dismissBackupPrompt = useApp((state) => state.dialogs.dismissBackupPrompt);
+  const openAccountDialog = useApp((state) => state.account.openDialog);
   return (
     <section className="backup-prompt card" aria-labelledby="backup-prompt-heading">
       <div>

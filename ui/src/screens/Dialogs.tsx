@@ -1,6 +1,5 @@
 // Every dialog that is open. Which one is drawn on top is the dialog stack's business: the layer
 // first, then the order of opening.
-import { useApp } from "../store/store_context";
 import { AccountDialog } from "./dialogs/AccountDialog";
 import { DeleteScanDialog } from "./dialogs/DeleteScanDialog";
 import { FirstScanDialog } from "./dialogs/FirstScanDialog";
@@ -10,19 +9,20 @@ import { ScanSettingsDialog } from "./dialogs/ScanSettingsDialog";
 import { TrashDialog } from "./dialogs/TrashDialog";
 import { UpdateNoticeDialog } from "./dialogs/UpdateNoticeDialog";
 import { VendorEditDialog } from "./dialogs/VendorEditDialog";
+import { useApp } from "./use_app";
 import { ReinstallWizardDialog } from "./wizard/ReinstallWizardDialog";
 
 export function Dialogs() {
-  const scanSettingsOpen = useApp((state) => state.scanSettingsOpen);
-  const scanAwaitingDeletion = useApp((state) => state.scanAwaitingDeletion);
-  const pluginAwaitingTrash = useApp((state) => state.pluginAwaitingTrash);
-  const vendorEdit = useApp((state) => state.vendorEdit);
-  const notesDialog = useApp((state) => state.notesDialog);
-  const scanning = useApp((state) => state.scanning);
-  const updateNotice = useApp((state) => state.updateNotice);
-  const firstScanScreenOpen = useApp((state) => state.firstScanScreenOpen);
-  const wizard = useApp((state) => state.wizard);
-  const accountDialog = useApp((state) => state.accountDialog);
+  const scanSettingsOpen = useApp((state) => state.dialogs.scanSettingsOpen);
+  const scanAwaitingDeletion = useApp((state) => state.dialogs.scanAwaitingDeletion);
+  const pluginAwaitingTrash = useApp((state) => state.dialogs.pluginAwaitingTrash);
+  const vendorEdit = useApp((state) => state.dialogs.vendorEdit);
+  const notesDialog = useApp((state) => state.notes.dialog);
+  const scanning = useApp((state) => state.library.scanning);
+  const updateNotice = useApp((state) => state.dialogs.updateNotice);
+  const firstScanScreenOpen = useApp((state) => state.dialogs.firstScanScreenOpen);
+  const wizard = useApp((state) => state.wizard.current);
+  const accountDialog = useApp((state) => state.account.dialog);
   return (
     <>
       {wizard && <ReinstallWizardDialog wizard={wizard} />}

@@ -1,8 +1,8 @@
 // The card in place of the library while there is no scan.
-import { useApp } from "../store/store_context";
+import { useApp } from "./use_app";
 
 export function EmptyLibraryCard() {
-  const openScanSettings = useApp((state) => state.openScanSettings);
+  const openScanSettings = useApp((state) => state.dialogs.openScanSettings);
   return (
     <section className="empty-library card" aria-labelledby="empty-library-heading">
       <div className="empty-library__symbol" aria-hidden="true">

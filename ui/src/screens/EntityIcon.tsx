@@ -2,7 +2,8 @@
 // no domain or the image fails. The initials also stand in while the image loads. A failed image
 // is not asked for again while the icon is shown.
 import { useState } from "react";
-import { faviconUrl, vendorBadge } from "../library";
+import { faviconUrl } from "../library/links";
+import { vendorBadge } from "../library/vendors";
 
 type ImageState = "loading" | "loaded" | "failed";
 

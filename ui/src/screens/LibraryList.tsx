@@ -2,8 +2,8 @@
 // batch at a time as the list is scrolled towards its end, so that a keystroke in the search field
 // redraws a bounded number of sections however large the library is.
 import { type RefObject, useEffect, useRef, useState } from "react";
-import type { LibraryView } from "../store/library_view";
-import { useApp } from "../store/store_context";
+import type { LibraryView } from "../library/library_view";
+import { useApp } from "./use_app";
 import { VendorSection } from "./VendorSection";
 
 const sectionsPerBatch = 60;
@@ -34,11 +34,11 @@ function useRenderedCount(total: number, searchText: string): [number, RefObject
 }
 
 export function LibraryList({ view }: { view: LibraryView }) {
-  const expandedGroups = useApp((state) => state.expandedGroups);
-  const notes = useApp((state) => state.notes);
-  const searchText = useApp((state) => state.searchText);
-  const toggleGroup = useApp((state) => state.toggleGroup);
-  const openNotes = useApp((state) => state.openNotes);
+  const expandedGroups = useApp((state) => state.library.expandedGroups);
+  const notes = useApp((state) => state.notes.notes);
+  const searchText = useApp((state) => state.library.searchText);
+  const toggleGroup = useApp((state) => state.library.toggleGroup);
+  const openNotes = useApp((state) => state.notes.openDialog);
   const [shown, sentinel] = useRenderedCount(view.groups.length, searchText);
   return (
     <div className="library">

@@ -1,18 +1,19 @@
 // The machine card: which computer the active scan shows, the scan history and its inline status.
 import { Trash2 } from "lucide-react";
-import { normalizeMachineName, normalizePlatform, scanLabel } from "../library";
-import { activeScanOf } from "../store/state";
-import { useApp } from "../store/store_context";
+import { scanLabel } from "../library/display_time";
+import { activeScanOf } from "../library/library_view";
+import { normalizeMachineName, normalizePlatform } from "../library/records";
+import { useApp } from "./use_app";
 
 export function MachineCard() {
-  const history = useApp((state) => state.history);
-  const activeScanId = useApp((state) => state.activeScanId);
-  const machine = useApp((state) => state.machine);
-  const scanNotice = useApp((state) => state.scanNotice);
-  const syncStatus = useApp((state) => state.syncStatus);
-  const chooseScan = useApp((state) => state.chooseScan);
-  const requestScanDeletion = useApp((state) => state.requestScanDeletion);
-  const activeScan = activeScanOf({ history, activeScanId });
+  const history = useApp((state) => state.library.history);
+  const activeScanId = useApp((state) => state.library.activeScanId);
+  const machine = useApp((state) => state.library.machine);
+  const scanNotice = useApp((state) => state.library.scanNotice);
+  const syncStatus = useApp((state) => state.account.syncStatus);
+  const chooseScan = useApp((state) => state.library.chooseScan);
+  const requestScanDeletion = useApp((state) => state.dialogs.requestScanDeletion);
+  const activeScan = activeScanOf(history, activeScanId);
   const machineName = normalizeMachineName(activeScan?.machineName ?? machine.name);
   const platform = normalizePlatform(activeScan?.platform ?? machine.platform);
   const inlineStatus = scanNotice || syncStatus;

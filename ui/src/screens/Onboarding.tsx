@@ -1,5 +1,5 @@
 // The first-run screen, shown while there is no scan at all.
-import { useApp } from "../store/store_context";
+import { useApp } from "./use_app";
 
 const steps = [
   { title: "Scan this computer", text: "Find your AU, VST, VST3, CLAP, and AAX plugins." },
@@ -8,7 +8,7 @@ const steps = [
 ];
 
 export function Onboarding() {
-  const openScanSettings = useApp((state) => state.openScanSettings);
+  const openScanSettings = useApp((state) => state.dialogs.openScanSettings);
   return (
     <section className="onboarding card" aria-labelledby="onboarding-heading">
       <div className="onboarding__intro">

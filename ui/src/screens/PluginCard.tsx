@@ -1,12 +1,14 @@
 // One plug-in of the library: versions, vendor, formats, note summary, paths and actions.
 import { Check, Trash2 } from "lucide-react";
 import { memo } from "react";
-import type { LibraryPlugin } from "../library";
-import { displayVendor, noteSummary, pluginKey } from "../library";
-import { useApp } from "../store/store_context";
+import { pluginKey } from "../library/names";
+import { noteSummary } from "../library/notes";
+import type { LibraryPlugin } from "../library/records";
+import { displayVendor } from "../library/vendors";
 import { EntityIcon } from "./EntityIcon";
 import { NoteButton } from "./NoteButton";
 import { PathLine } from "./PathLine";
+import { useApp } from "./use_app";
 
 interface PluginCardProps {
   plugin: LibraryPlugin;
@@ -17,11 +19,11 @@ interface PluginCardProps {
 }
 
 export const PluginCard = memo(function PluginCard({ plugin, noteKey, note, installed }: PluginCardProps) {
-  const revealPath = useApp((state) => state.revealPath);
-  const requestTrash = useApp((state) => state.requestTrash);
-  const openVendorEdit = useApp((state) => state.openVendorEdit);
-  const openNotes = useApp((state) => state.openNotes);
-  const openWizardForPlugin = useApp((state) => state.openWizardForPlugin);
+  const revealPath = useApp((state) => state.library.revealPath);
+  const requestTrash = useApp((state) => state.dialogs.requestTrash);
+  const openVendorEdit = useApp((state) => state.dialogs.openVendorEdit);
+  const openNotes = useApp((state) => state.notes.openDialog);
+  const openWizardForPlugin = useApp((state) => state.wizard.openForPlugin);
   const hasNote = note !== undefined;
   const summary = hasNote ? noteSummary(note) : "";
   const versions = plugin.versions.length > 0 ? plugin.versions.join(", ") : "Unknown";

@@ -1,12 +1,12 @@
 // The search field, the counts line and "Reinstall All" above the library.
 import { Search } from "lucide-react";
-import type { LibraryView } from "../store/library_view";
-import { useApp } from "../store/store_context";
+import type { LibraryView } from "../library/library_view";
+import { useApp } from "./use_app";
 
 export function Toolbar({ view }: { view: LibraryView }) {
-  const searchText = useApp((state) => state.searchText);
-  const setSearchText = useApp((state) => state.setSearchText);
-  const openWizardForMissing = useApp((state) => state.openWizardForMissing);
+  const searchText = useApp((state) => state.library.searchText);
+  const setSearchText = useApp((state) => state.library.setSearchText);
+  const openWizardForMissing = useApp((state) => state.wizard.openForMissing);
   const scanHasPlugins = (view.scan?.plugins.length ?? 0) > 0;
   return (
     <div className="toolbar">

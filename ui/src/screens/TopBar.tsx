@@ -1,19 +1,21 @@
 // The drag strip and the top bar: logo, wordmark, subtitle, the account control and the scan button.
 import logo from "../assets/logo.png";
-import { activeScanOf } from "../store/state";
-import { useApp } from "../store/store_context";
+import { activeScanOf } from "../library/library_view";
 import { AccountControl } from "./AccountControl";
+import { useApp } from "./use_app";
 
 function useScanButtonLabel(): string {
-  const scanning = useApp((state) => state.scanning);
-  const hasPlugins = useApp((state) => (activeScanOf(state)?.plugins.length ?? 0) > 0);
+  const scanning = useApp((state) => state.library.scanning);
+  const hasPlugins = useApp(
+    (state) => (activeScanOf(state.library.history, state.library.activeScanId)?.plugins.length ?? 0) > 0,
+  );
   if (scanning) return "Scanning...";
   return hasPlugins ? "Re-scan Plugins" : "Scan Plugins";
 }
 
 export function TopBar() {
-  const scanning = useApp((state) => state.scanning);
-  const openScanSettings = useApp((state) => state.openScanSettings);
+  const scanning = useApp((state) => state.library.scanning);
+  const openScanSettings = useApp((state) => state.dialogs.openScanSettings);
   const label = useScanButtonLabel();
   return (
     <header className="top-bar">

@@ -1,8 +1,10 @@
 // One vendor group: a header button that expands it, its note summary and its plug-in cards.
 import { memo } from "react";
-import type { LibraryPlugin, VendorGroup } from "../library";
-import { noteSummary, pluginKey, pluginNoteKey, vendorNoteKey } from "../library";
-import type { AppActions } from "../store/actions";
+import { pluginKey } from "../library/names";
+import { noteSummary, pluginNoteKey, vendorNoteKey } from "../library/notes";
+import type { LibraryPlugin } from "../library/records";
+import type { VendorGroup } from "../library/vendors";
+import type { NotesActions } from "../store/notes/state";
 import { EntityIcon } from "./EntityIcon";
 import { NoteButton } from "./NoteButton";
 import { PluginCard } from "./PluginCard";
@@ -13,7 +15,7 @@ interface VendorSectionProps {
   notes: Record<string, unknown>;
   isInstalled(plugin: LibraryPlugin): boolean;
   onToggle(name: string): void;
-  onOpenNotes: AppActions["openNotes"];
+  onOpenNotes: NotesActions["openDialog"];
 }
 
 function sameSection(before: VendorSectionProps, after: VendorSectionProps): boolean {

@@ -1,18 +1,17 @@
 // The cloud sync of whole windows, each standing for one computer, against the backend's local
 // stand-in with the real backend client.
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { type StandIn, startStandIn } from "../cloud/stand_in_for_tests";
-import { openUrl } from "../host";
-import type { ScanRecord } from "../library";
-import { emptyNote, normalizeNote, serializeNote, singleWizard } from "../library";
+import { useStandIn } from "../cloud/use_stand_in_for_tests";
+import { emptyNote, normalizeNote, serializeNote } from "../library/notes";
+import type { ScanRecord } from "../library/records";
+import { singleWizard } from "../library/reinstall_wizard";
 import { type Computer, makeComputer, newEmail, signInThroughDialog } from "./cloud_test_support";
-import { plugin, scan } from "./test_support";
-
-vi.mock("../host");
+import { plugin, scan, seed } from "./test_support";
 
 let standIn: StandIn;
 beforeAll(async () => {
-  standIn = await startStandIn();
+  standIn = await useStandIn();
 }, 90_000);
 afterAll(async () => {
   await standIn?.stop();
@@ -33,7 +32,10 @@ function computerWith(
   };
   if (history[0]) stored["rackward-active-scan-id"] = history[0].id;
   const computer = makeComputer(standIn, { stored });
-  computer.store.setState({ history, activeScanId: history[0]?.id ?? "", notes, noteUpdatedAt: times });
+  seed(computer.store, {
+    library: { history, activeScanId: history[0]?.id ?? "" },
+    notes: { notes, noteUpdatedAt: times },
+  });
   return computer;
 }
 
@@ -56,7 +58,7 @@ async function firstComputer(
   await computer.start();
   await signInThroughDialog(computer, "signup", email, password);
   await computer.settle();
-  expect(computer.store.getState().syncStatus).toMatch(syncedPattern);
+  expect(computer.store.getState().account.syncStatus).toMatch(syncedPattern);
   return { computer, email };
 }
 
@@ -67,7 +69,7 @@ async function signedInComputer(email: string, history: ScanRecord[] = [], notes
   return computer;
 }
 
-const ids = (computer: Computer) => computer.store.getState().history.map((entry) => entry.id);
+const ids = (computer: Computer) => computer.store.getState().library.history.map((entry) => entry.id);
 
 describe("the full sync between two computers", () => {
   it("brings every live scan newest first and every live note to a new computer, never a tombstoned one", async () => {
@@ -80,27 +82,29 @@ describe("the full sync between two computers", () => {
       { "vendor:fabfilter": note("Serial in the FabFilter account"), "vendor:soundtoys": note("iLok") },
       { "vendor:fabfilter": "2025-03-01T10:00:00.000Z", "vendor:soundtoys": "2025-03-01T10:00:00.000Z" },
     );
-    old.store.setState({ activeScanId: "2025-03-02T10:00:00.000Z" });
-    old.store.getState().requestScanDeletion();
-    old.store.getState().confirmScanDeletion();
-    old.store.getState().openNotes("vendor", "vendor:soundtoys", "Soundtoys");
-    await old.store.getState().deleteNote();
+    seed(old.store, { library: { activeScanId: "2025-03-02T10:00:00.000Z" } });
+    old.store.getState().dialogs.requestScanDeletion();
+    old.store.getState().dialogs.confirmScanDeletion();
+    old.store.getState().notes.openDialog("vendor", "vendor:soundtoys", "Soundtoys");
+    await old.store.getState().notes.remove();
     await old.settle();
-    expect(old.store.getState().status).toBe("Reinstall info deleted and synced.");
+    expect(old.store.getState().window.status).toBe("Reinstall info deleted and synced.");
 
     const fresh = await signedInComputer(email);
     await fresh.settle();
     const state = fresh.store.getState();
     expect(ids(fresh)).toEqual(["2025-03-03T10:00:00.000Z", "2025-03-01T10:00:00.000Z"]);
-    expect(state.activeScanId).toBe("2025-03-03T10:00:00.000Z");
-    expect(state.history[0]?.plugins.map((entry) => entry.name)).toEqual(["Plugin 2025-03-03T10:00:00.000Z"]);
-    expect(state.notes).toEqual({
+    expect(state.library.activeScanId).toBe("2025-03-03T10:00:00.000Z");
+    expect(state.library.history[0]?.plugins.map((entry) => entry.name)).toEqual([
+      "Plugin 2025-03-03T10:00:00.000Z",
+    ]);
+    expect(state.notes.notes).toEqual({
       "vendor:fabfilter": normalizeNote(note("Serial in the FabFilter account")),
     });
-    expect(state.syncStatus).toMatch(syncedPattern);
+    expect(state.account.syncStatus).toMatch(syncedPattern);
     expect(JSON.parse(fresh.storage.getItem("rackward-scan-history") ?? "[]")).toHaveLength(2);
     expect(fresh.storage.getItem("rackward-active-scan-id")).toBe("2025-03-03T10:00:00.000Z");
-    expect(fresh.storage.getItem("rackward-last-sync-at")).toBe(state.lastSyncAt);
+    expect(fresh.storage.getItem("rackward-last-sync-at")).toBe(state.account.lastSyncAt);
   }, 30_000);
 
   it("lets a cloud note of the same time replace the local note, but not a cloud scan of the same time", async () => {
@@ -125,7 +129,7 @@ describe("the full sync between two computers", () => {
       await first.client.from("notes").upsert(
         [
           {
-            user_id: first.store.getState().session?.userId,
+            user_id: first.store.getState().account.session?.userId,
             note_key: "vendor:acme",
             note: serializeNote(note("First's text")),
             updated_at: time,
@@ -138,8 +142,8 @@ describe("the full sync between two computers", () => {
     };
     await signInThroughDialog(second, "signin", email, password);
     await second.settle();
-    expect(second.store.getState().history.map((entry) => entry.machineName)).toEqual(["Second Mac"]);
-    expect(normalizeNote(second.store.getState().notes["vendor:acme"]).notes).toBe("First's text");
+    expect(second.store.getState().library.history.map((entry) => entry.machineName)).toEqual(["Second Mac"]);
+    expect(normalizeNote(second.store.getState().notes.notes["vendor:acme"]).notes).toBe("First's text");
   }, 30_000);
 
   it("removes on the next sync of another computer a scan deleted on one, even against that computer's stale upload", async () => {
@@ -150,20 +154,22 @@ describe("the full sync between two computers", () => {
     await second.settle();
     expect(ids(second)).toEqual([kept.id, shared.id]);
 
-    first.store.setState({ activeScanId: shared.id });
-    first.store.getState().requestScanDeletion();
-    first.store.getState().confirmScanDeletion();
+    seed(first.store, { library: { activeScanId: shared.id } });
+    first.store.getState().dialogs.requestScanDeletion();
+    first.store.getState().dialogs.confirmScanDeletion();
     await first.settle();
-    expect(first.store.getState().syncStatus).toMatch(syncedPattern);
+    expect(first.store.getState().account.syncStatus).toMatch(syncedPattern);
 
     // The second computer still holds the scan and, at its next start, uploads it with its older
     // time: the cloud keeps the deletion, and the download takes the scan away here too.
     const restarted = second.restart();
     await restarted.start();
-    expect(restarted.store.getState().session?.userId).toBe(first.store.getState().session?.userId);
+    expect(restarted.store.getState().account.session?.userId).toBe(
+      first.store.getState().account.session?.userId,
+    );
     await restarted.settle();
     expect(ids(restarted)).toEqual([kept.id]);
-    expect(restarted.store.getState().syncStatus).toMatch(syncedPattern);
+    expect(restarted.store.getState().account.syncStatus).toMatch(syncedPattern);
 
     const { data } = await first.client.from("scans").select("local_scan_id, deleted_at");
     expect(data?.find((row) => row.local_scan_id === shared.id)?.deleted_at).not.toBeNull();
@@ -173,12 +179,12 @@ describe("the full sync between two computers", () => {
 /** Edits the vendor of the active scan's first plug-in, which starts a full sync. */
 function editVendor(computer: Computer, vendor: string) {
   const state = computer.store.getState();
-  const active = state.history.find((entry) => entry.id === state.activeScanId);
+  const active = state.library.history.find((entry) => entry.id === state.library.activeScanId);
   const first = active?.plugins[0];
   if (!first) throw new Error("the active scan has no plug-in to edit");
-  state.openVendorEdit(first);
-  computer.store.getState().setVendorEditText(vendor);
-  computer.store.getState().saveVendor();
+  state.dialogs.openVendorEdit(first);
+  computer.store.getState().dialogs.setVendorEditText(vendor);
+  computer.store.getState().dialogs.saveVendor();
 }
 
 const runCount = (computer: Computer) =>
@@ -233,9 +239,9 @@ describe("work that overlaps a full sync", () => {
     await signInThroughDialog(second, "signin", email, password);
     await second.settle();
     const state = second.store.getState();
-    expect(state.syncStatus).toMatch(syncedPattern);
+    expect(state.account.syncStatus).toMatch(syncedPattern);
     expect(ids(second)).toEqual([newer.id, older.id]);
-    expect(state.notes).toEqual(notes);
+    expect(state.notes.notes).toEqual(notes);
     expect(second.logged).toContainEqual(["Cloud download failed:", "upstream connect error"]);
   }, 30_000);
 
@@ -244,7 +250,7 @@ describe("work that overlaps a full sync", () => {
     const before = second.store.getState();
     let signedOut: Promise<void> | null = null;
     second.beforeRequest = (method) => {
-      if (method === "GET") signedOut ??= second.store.getState().signOut();
+      if (method === "GET") signedOut ??= second.store.getState().account.signOut();
       return undefined;
     };
     editVendor(second, "Edited before the sign-out");
@@ -253,11 +259,11 @@ describe("work that overlaps a full sync", () => {
     await signedOut;
     await second.settle();
     const state = second.store.getState();
-    expect(state.session).toBeNull();
-    expect(state.syncStatus).toBe("");
-    expect(state.status).toBe("Signed out.");
-    expect(state.history).toBe(edited.history);
-    expect(state.notes).toBe(before.notes);
+    expect(state.account.session).toBeNull();
+    expect(state.account.syncStatus).toBe("");
+    expect(state.window.status).toBe("Signed out.");
+    expect(state.library.history).toBe(edited.library.history);
+    expect(state.notes.notes).toBe(before.notes.notes);
     expect(second.logged.some(([label]) => label === "Sync failed:")).toBe(false);
   }, 30_000);
 
@@ -277,25 +283,27 @@ describe("work that overlaps a full sync", () => {
     await waitFor(() => holding);
     // Meanwhile: a new scan and a vendor edit, each asking for a full sync, and a saved note.
     const made = oldScan("2025-08-01T10:00:00.000Z", "Second Mac");
-    second.store.setState({ history: [made, ...second.store.getState().history], activeScanId: made.id });
+    seed(second.store, {
+      library: { history: [made, ...second.state().library.history], activeScanId: made.id },
+    });
     editVendor(second, "Edited during the sync");
     editVendor(second, "Edited again during the sync");
-    second.store.getState().openNotes("vendor", "vendor:new", "New");
-    second.store.getState().editNote({ notes: "Written during the sync" });
-    await second.store.getState().saveNote();
+    second.store.getState().notes.openDialog("vendor", "vendor:new", "New");
+    second.store.getState().notes.edit({ notes: "Written during the sync" });
+    await second.store.getState().notes.save();
     held.open();
     await second.settle();
 
     expect(runCount(second) - runsBefore).toBe(2);
     const state = second.store.getState();
-    expect(state.activeScanId).toBe(made.id);
-    expect(state.history.map((entry) => entry.plugins[0]?.vendor)).toEqual([
+    expect(state.library.activeScanId).toBe(made.id);
+    expect(state.library.history.map((entry) => entry.plugins[0]?.vendor)).toEqual([
       "Edited again during the sync",
       "First edit",
       "FabFilter",
     ]);
-    expect(normalizeNote(state.notes["vendor:new"]).notes).toBe("Written during the sync");
-    expect(state.syncStatus).toMatch(syncedPattern);
+    expect(normalizeNote(state.notes.notes["vendor:new"]).notes).toBe("Written during the sync");
+    expect(state.account.syncStatus).toMatch(syncedPattern);
     const { data } = await second.client.from("scans").select("local_scan_id, scan_json");
     const cloudCopy = data?.find((row) => row.local_scan_id === made.id);
     expect(cloudCopy?.scan_json.plugins[0].vendor).toBe("Edited again during the sync");
@@ -314,12 +322,14 @@ describe("work that overlaps a full sync", () => {
     };
     editVendor(second, "Start a sync");
     await waitFor(() => downloading);
-    second.store.getState().openNotes("vendor", "vendor:acme", "Acme");
-    second.store.getState().editNote({ notes: "Changed while syncing" });
-    await second.store.getState().saveNote();
+    second.store.getState().notes.openDialog("vendor", "vendor:acme", "Acme");
+    second.store.getState().notes.edit({ notes: "Changed while syncing" });
+    await second.store.getState().notes.save();
     held.open();
     await second.settle();
-    expect(normalizeNote(second.store.getState().notes["vendor:acme"]).notes).toBe("Changed while syncing");
+    expect(normalizeNote(second.store.getState().notes.notes["vendor:acme"]).notes).toBe(
+      "Changed while syncing",
+    );
     expect(second.storage.getItem("rackward-notes")).toContain("Changed while syncing");
   }, 30_000);
 });
@@ -342,12 +352,12 @@ describe("the account dialog", () => {
     const computer = makeComputer(standIn);
     await computer.start();
     const before = authRequests(computer).length;
-    computer.store.getState().openAccountDialog(mode, "leave-wizard");
-    computer.store.getState().editAccount(fields);
-    await computer.store.getState().submitAccount();
+    computer.store.getState().account.openDialog(mode, "leave-wizard");
+    computer.store.getState().account.edit(fields);
+    await computer.store.getState().account.submit();
     const state = computer.store.getState();
-    expect(state.accountDialog).toMatchObject({ open: true, mode, message });
-    expect(state.accountBusy).toBe(false);
+    expect(state.account.dialog).toMatchObject({ open: true, mode, message });
+    expect(state.account.busy).toBe(false);
     expect(authRequests(computer).length).toBe(before);
   });
 
@@ -357,10 +367,10 @@ describe("the account dialog", () => {
     const email = newEmail("signup");
     await signInThroughDialog(computer, "signup", `  ${email} `, password);
     let state = computer.store.getState();
-    expect(state.session?.email).toBe(email);
-    expect(state.status).toBe("Account created. You are signed in.");
-    expect(state.syncStatus).toBe("Signed in. Syncing local data...");
-    expect(state.accountDialog).toMatchObject({
+    expect(state.account.session?.email).toBe(email);
+    expect(state.window.status).toBe("Account created. You are signed in.");
+    expect(state.account.syncStatus).toBe("Signed in. Syncing local data...");
+    expect(state.account.dialog).toMatchObject({
       open: false,
       password: "",
       message: "",
@@ -368,7 +378,7 @@ describe("the account dialog", () => {
     });
     await computer.settle();
     state = computer.store.getState();
-    expect(state.syncStatus).toMatch(syncedPattern);
+    expect(state.account.syncStatus).toMatch(syncedPattern);
     const { data } = await computer.client.from("scans").select("local_scan_id");
     expect(data).toEqual([{ local_scan_id: "2025-09-01T10:00:00.000Z" }]);
     expect(JSON.stringify(computer.logged)).not.toContain(password);
@@ -388,9 +398,9 @@ describe("the account dialog", () => {
     await computer.start();
     await signInThroughDialog(computer, mode, mode === "signup" ? newEmail("weak") : email, typed);
     const state = computer.store.getState();
-    expect(state.accountDialog).toMatchObject({ open: true, mode, message });
-    expect(state.session).toBeNull();
-    expect(state.accountBusy).toBe(false);
+    expect(state.account.dialog).toMatchObject({ open: true, mode, message });
+    expect(state.account.session).toBeNull();
+    expect(state.account.busy).toBe(false);
   });
 
   it("recovers a forgotten password through the mail link and the reset mode", async () => {
@@ -398,29 +408,29 @@ describe("the account dialog", () => {
     const computer = makeComputer(standIn);
     await computer.start();
     const state = () => computer.store.getState();
-    state().openAccountDialog("signin", "leave-wizard");
-    state().editAccount({ email, password: "typed" });
-    state().switchAccountMode("forgot");
-    expect(state().accountDialog).toMatchObject({ mode: "forgot", password: "", email });
-    await state().submitAccount();
-    expect(state().accountDialog.message).toBe("Password reset email sent. Check your inbox.");
+    state().account.openDialog("signin", "leave-wizard");
+    state().account.edit({ email, password: "typed" });
+    state().account.switchMode("forgot");
+    expect(state().account.dialog).toMatchObject({ mode: "forgot", password: "", email });
+    await state().account.submit();
+    expect(state().account.dialog.message).toBe("Password reset email sent. Check your inbox.");
 
     const [mail] = (await standIn.outbox(email)).filter((sent) => sent.link.includes("type=recovery"));
     const token = new URL(mail?.link ?? "http://invalid").searchParams.get("token") ?? "";
     await computer.client.auth.verifyOtp({ type: "recovery", token_hash: token });
-    expect(state().accountDialog).toMatchObject({
+    expect(state().account.dialog).toMatchObject({
       open: true,
       mode: "reset",
       message: "Enter a new password for your Rackward account.",
     });
-    state().editAccount({ newPassword: "a-new-secret" });
-    await state().submitAccount();
-    expect(state().status).toBe("Password updated.");
-    expect(state().accountDialog).toMatchObject({ open: false, newPassword: "", password: "" });
+    state().account.edit({ newPassword: "a-new-secret" });
+    await state().account.submit();
+    expect(state().window.status).toBe("Password updated.");
+    expect(state().account.dialog).toMatchObject({ open: false, newPassword: "", password: "" });
 
-    await state().signOut();
+    await state().account.signOut();
     await signInThroughDialog(computer, "signin", email, "a-new-secret");
-    expect(state().status).toBe("Signed in.");
+    expect(state().window.status).toBe("Signed in.");
   });
 
   it("signs out at once, and says so plainly when the backend does not answer within 5 seconds", async () => {
@@ -428,15 +438,16 @@ describe("the account dialog", () => {
     const { computer } = await firstComputer(history, {}, {});
     computer.beforeRequest = (_method, path) =>
       path.endsWith("/logout") ? new Promise(() => undefined) : undefined;
-    const signingOut = computer.store.getState().signOut();
+    const signingOut = computer.store.getState().account.signOut();
     let state = computer.store.getState();
-    expect(state).toMatchObject({ session: null, syncStatus: "", status: "Signed out.", accountBusy: true });
+    expect(state.account).toMatchObject({ session: null, syncStatus: "", busy: true });
+    expect(state.window.status).toBe("Signed out.");
     await signingOut;
     state = computer.store.getState();
-    expect(state.status).toBe(
+    expect(state.window.status).toBe(
       "Signed out locally. Restart the app if Supabase still shows an active session.",
     );
-    expect(state.accountBusy).toBe(false);
+    expect(state.account.busy).toBe(false);
     expect(computer.logged).toContainEqual([
       "Supabase sign out did not complete cleanly:",
       "Sign out timed out.",
@@ -448,31 +459,33 @@ describe("the account dialog", () => {
     const { computer } = await firstComputer([oldScan("2025-09-03T10:00:00.000Z")], {}, {});
     const restarted = computer.restart();
     await restarted.start();
-    expect(restarted.store.getState().session?.email).toBe(computer.store.getState().session?.email);
+    expect(restarted.store.getState().account.session?.email).toBe(
+      computer.store.getState().account.session?.email,
+    );
     await restarted.settle();
     expect(restarted.logged).toContainEqual(["Supabase session restored:", { found: true }]);
     expect(restarted.logged.find(([label]) => label === "Starting Rackward cloud sync")?.[1]).toMatchObject({
       source: "auth-state-change",
     });
-    expect(restarted.store.getState().syncStatus).toMatch(syncedPattern);
+    expect(restarted.store.getState().account.syncStatus).toMatch(syncedPattern);
   });
 
   it("keeps the e-mail when closed and opens the terms and privacy pages without ticking the box", async () => {
-    vi.mocked(openUrl).mockResolvedValue(undefined);
     const computer = makeComputer(standIn);
+    computer.host.openUrl.mockResolvedValue(undefined);
     const state = () => computer.store.getState();
-    state().openAccountDialog("signup", "leave-wizard");
-    state().editAccount({ email: "me@example.com", password: "secret1" });
-    await state().openTermsPage();
-    await state().openPrivacyPage();
-    expect(vi.mocked(openUrl).mock.calls).toEqual([
+    state().account.openDialog("signup", "leave-wizard");
+    state().account.edit({ email: "me@example.com", password: "secret1" });
+    await state().account.openTermsPage();
+    await state().account.openPrivacyPage();
+    expect(computer.host.openUrl.mock.calls).toEqual([
       ["https://maker.example/terms"],
       ["https://maker.example/privacy"],
     ]);
-    expect(state().accountDialog.termsAccepted).toBe(false);
-    state().editAccount({ termsAccepted: true });
-    state().closeAccountDialog();
-    expect(state().accountDialog).toEqual({
+    expect(state().account.dialog.termsAccepted).toBe(false);
+    state().account.edit({ termsAccepted: true });
+    state().account.closeDialog();
+    expect(state().account.dialog).toEqual({
       open: false,
       mode: "signup",
       email: "me@example.com",
@@ -490,7 +503,7 @@ describe("the Reinstall Wizard and the account dialog", () => {
 
   function computerWithWizard() {
     const computer = makeComputer(standIn);
-    computer.store.setState({ wizard: singleWizard(wizardPlugin), wizardPlan: loadedPlan });
+    seed(computer.store, { wizard: { current: singleWizard(wizardPlugin), plan: loadedPlan } });
     return computer;
   }
 
@@ -498,44 +511,44 @@ describe("the Reinstall Wizard and the account dialog", () => {
     const { email } = await firstComputer([], {}, {});
     const computer = computerWithWizard();
     await computer.start();
-    computer.store.getState().openAccountDialog("signin", "stash-wizard");
+    computer.store.getState().account.openDialog("signin", "stash-wizard");
     let state = computer.store.getState();
-    expect(state.wizard).toBeNull();
-    expect(state.wizardPlan).toMatchObject({ plan: null, loading: false, error: "" });
-    expect(state.stashedWizard).toEqual(singleWizard(wizardPlugin));
+    expect(state.wizard.current).toBeNull();
+    expect(state.wizard.plan).toMatchObject({ plan: null, loading: false, error: "" });
+    expect(state.wizard.stashed).toEqual(singleWizard(wizardPlugin));
     await signInThroughDialog(computer, "signin", email, password);
     state = computer.store.getState();
-    expect(state.wizard).toEqual(singleWizard(wizardPlugin));
-    expect(state.wizardPlan.plan).toBeNull();
-    expect(state.stashedWizard).toBeNull();
+    expect(state.wizard.current).toEqual(singleWizard(wizardPlugin));
+    expect(state.wizard.plan.plan).toBeNull();
+    expect(state.wizard.stashed).toBeNull();
     await computer.settle();
   });
 
   it("drops a wizard put aside when the dialog is closed, and leaves it alone for the first-scan screen's opener", () => {
     const computer = computerWithWizard();
-    computer.store.getState().openAccountDialog("signup", "stash-wizard");
-    computer.store.getState().closeAccountDialog();
-    expect(computer.store.getState()).toMatchObject({ wizard: null, stashedWizard: null });
+    computer.store.getState().account.openDialog("signup", "stash-wizard");
+    computer.store.getState().account.closeDialog();
+    expect(computer.state().wizard).toMatchObject({ current: null, stashed: null });
 
     const other = computerWithWizard();
-    other.store.getState().signInFromFirstScanScreen();
-    expect(other.store.getState()).toMatchObject({
-      wizard: singleWizard(wizardPlugin),
-      wizardPlan: loadedPlan,
-      stashedWizard: null,
-      accountDialog: { open: true, mode: "signin" },
+    other.store.getState().dialogs.signInFromFirstScanScreen();
+    expect(other.state().wizard).toMatchObject({
+      current: singleWizard(wizardPlugin),
+      plan: loadedPlan,
+      stashed: null,
     });
+    expect(other.state().account.dialog).toMatchObject({ open: true, mode: "signin" });
   });
 
   it("closes the wizard and clears its plan on sign-out", async () => {
     const { computer } = await firstComputer([], {}, {});
-    computer.store.setState({ wizard: singleWizard(wizardPlugin), wizardPlan: loadedPlan });
-    await computer.store.getState().signOut();
-    expect(computer.store.getState()).toMatchObject({
-      wizard: null,
-      wizardPlan: { plan: null, loading: false, error: "" },
-      status: "Signed out.",
+    seed(computer.store, { wizard: { current: singleWizard(wizardPlugin), plan: loadedPlan } });
+    await computer.state().account.signOut();
+    expect(computer.state().wizard).toMatchObject({
+      current: null,
+      plan: { plan: null, loading: false, error: "" },
     });
+    expect(computer.state().window.status).toBe("Signed out.");
   });
 });
 
@@ -554,8 +567,8 @@ describe("an account that must confirm its address first", () => {
     const email = newEmail("confirm");
     await signInThroughDialog(computer, "signup", email, password);
     let state = computer.store.getState();
-    expect(state.session).toBeNull();
-    expect(state.accountDialog).toMatchObject({
+    expect(state.account.session).toBeNull();
+    expect(state.account.dialog).toMatchObject({
       open: true,
       mode: "signin",
       email,
@@ -563,17 +576,17 @@ describe("an account that must confirm its address first", () => {
       message: "Account created. Check your email to confirm your account, then sign in.",
     });
 
-    computer.store.getState().editAccount({ password });
-    await computer.store.getState().submitAccount();
-    expect(computer.store.getState().accountDialog.message).toBe("Email not confirmed");
+    computer.store.getState().account.edit({ password });
+    await computer.store.getState().account.submit();
+    expect(computer.store.getState().account.dialog.message).toBe("Email not confirmed");
 
     const [mail] = await confirming.outbox(email);
     await fetch(mail?.link ?? "http://invalid", { redirect: "manual" });
-    computer.store.getState().editAccount({ password });
-    await computer.store.getState().submitAccount();
+    computer.store.getState().account.edit({ password });
+    await computer.store.getState().account.submit();
     state = computer.store.getState();
-    expect(state.session?.email).toBe(email);
-    expect(state.status).toBe("Signed in.");
+    expect(state.account.session?.email).toBe(email);
+    expect(state.window.status).toBe("Signed in.");
     await computer.settle();
   });
 });

@@ -1,9 +1,11 @@
 // Computers for the cloud tests: each a window's store with its own local storage and its own
 // backend client, talking to the stand-in through a network that a test can hold up or fail.
-import type { CloudClient } from "../cloud/cloud_client";
-import { createCloudClient } from "../cloud/create_cloud_client";
+import { backendPort } from "../cloud/backend_port";
 import type { StandIn } from "../cloud/stand_in_for_tests";
-import { createNoteProtection, loadLocalState, memoryStorage, syncStatusTexts } from "../library";
+import { createSupabaseClient, supabaseBackend } from "../cloud/supabase_backend";
+import { memoryStorage } from "../library/__tests__/memory_storage";
+import { syncStatusTexts } from "../library/sync_status";
+import type { AppStore } from "./app_state";
 import { makeTestStore, type TestStore } from "./test_support";
 
 /** Called before every request of the client; a response it answers is used instead of the network's. */
@@ -13,12 +15,13 @@ export type RequestHook = (
 ) => Promise<Response | undefined> | Response | undefined;
 
 export interface Computer extends TestStore {
-  client: CloudClient;
+  /** The backend client itself, to write as another program would. */
+  client: ReturnType<typeof createSupabaseClient>;
   /** Replace to hold up or fail the next requests; the default lets every request through. */
   beforeRequest: RequestHook;
   /** Every request made, as "METHOD /path". */
   requests: string[];
-  /** The page as it starts: the local load and the session watcher. */
+  /** The page as it starts: the local load, the session watcher and the rest of the start-up. */
   start(): Promise<void>;
   /** The same computer after the window was closed and opened again. */
   restart(): Computer;
@@ -30,6 +33,15 @@ interface ComputerOptions {
   stored?: Record<string, string>;
   storage?: ReturnType<typeof memoryStorage>;
   sessionStorage?: ReturnType<typeof memoryStorage>;
+}
+
+/** The local storage of the window's client session, as the page's storage hands it over. */
+function asyncStorage(storage: ReturnType<typeof memoryStorage>) {
+  return {
+    getItem: async (key: string) => storage.getItem(key),
+    setItem: async (key: string, value: string) => storage.setItem(key, value),
+    removeItem: async (key: string) => storage.removeItem(key),
+  };
 }
 
 export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): Computer {
@@ -44,22 +56,26 @@ export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): C
     const replaced = await computer.beforeRequest(request.method, path);
     return replaced ?? fetch(request);
   };
-  const client = createCloudClient(standIn, { storage: sessionStorage, fetch: networkFetch });
+  const client = createSupabaseClient(standIn, {
+    storage: asyncStorage(sessionStorage),
+    fetch: networkFetch,
+  });
   const test = makeTestStore({
     stored: options.stored,
     storage: options.storage,
-    connectCloud: async () => client,
+    cloud: (logger) => backendPort({ connect: async () => supabaseBackend(client), logger, setTimeout }),
     // The cloud compares the times of rows with its own, so the computers keep the real time.
     now: () => new Date(),
   });
+  test.host.appVersion.mockResolvedValue("0.1.3");
+  test.host.siteUrl.mockResolvedValue("");
+  test.host.getMachineIdentity.mockResolvedValue({ name: "Studio", platform: "Linux" });
+  test.host.refreshVendorAliasCache.mockResolvedValue("up to date");
+  test.fetch.mockResolvedValue(new Response("", { status: 404 }));
   return Object.assign(computer, test, {
     client,
     requests,
-    start: async () => {
-      // Notes are stored as they stand here: these computers have no native side to seal with.
-      test.store.setState((await loadLocalState(test.storage, createNoteProtection(null))).state);
-      await test.store.getState().watchAccount();
-    },
+    start: () => test.state().window.startUp(),
     restart: () => makeComputer(standIn, { storage: test.storage, sessionStorage }),
     settle: async () => {
       // A session notification starts its sync a moment later, and says so in the sync status.
@@ -67,8 +83,8 @@ export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): C
       const deadline = Date.now() + 15_000;
       do {
         await new Promise((resolve) => setTimeout(resolve, 300));
-        await test.store.getState().whenCloudIdle();
-      } while (waiting.has(test.store.getState().syncStatus) && Date.now() < deadline);
+        await test.state().account.whenCloudIdle();
+      } while (waiting.has(test.state().account.syncStatus) && Date.now() < deadline);
     },
   });
 }
@@ -80,13 +96,12 @@ export function newEmail(label: string): string {
 
 /** Signs up or in through the account dialog, as the user would. */
 export async function signInThroughDialog(
-  computer: Computer,
+  computer: { state(): AppStore },
   mode: "signup" | "signin",
   email: string,
   password: string,
 ): Promise<void> {
-  const state = computer.store.getState();
-  state.openAccountDialog(mode, "leave-wizard");
-  state.editAccount({ email, password, termsAccepted: true });
-  await computer.store.getState().submitAccount();
+  computer.state().account.openDialog(mode, "leave-wizard");
+  computer.state().account.edit({ email, password, termsAccepted: true });
+  await computer.state().account.submit();
 }

@@ -1,6 +1,17 @@
-// What the store needs from the page around it: storage, the clock, timers, frames, the network
-// and the console. The window passes the browser's own; tests pass controllable ones.
-import type { KeyValueStorage } from "../library";
+// What the store needs from the page around it: the native side, the local data, the cloud, the
+// clock, timers, frames, the network and the console. The window passes the page's own; tests pass
+// controllable ones.
+import { backendPort } from "../cloud/backend_port";
+import type { CloudPort } from "../cloud/cloud_port";
+import { connectOnce } from "../cloud/connect";
+import { sealedSessionStorage } from "../cloud/sealed_session_storage";
+import * as host from "../host";
+import type { LocalData } from "../library/local_data";
+import { localStorageData } from "../library/local_storage_data";
+import { createNoteProtection, type NoteSealer } from "../library/note_protection";
+
+/** The native side: every wrapper of host.ts. */
+export type Host = typeof host;
 
 export interface Logger {
   log(label: string, detail?: unknown): void;
@@ -9,7 +20,10 @@ export interface Logger {
 }
 
 export interface AppEnvironment {
-  storage: KeyValueStorage;
+  host: Host;
+  /** What the window keeps on this computer between runs. */
+  data: LocalData;
+  cloud: CloudPort;
   now(): Date;
   /** Resolves once the next two display frames have been drawn. */
   afterTwoFrames(): Promise<void>;
@@ -20,22 +34,32 @@ export interface AppEnvironment {
   logger: Logger;
 }
 
-export function browserEnvironment(): AppEnvironment {
+/**
+ * The page's own environment. `sealer` seals the notes and the cloud session kept in local
+ * storage; without one (a plain browser page, which has no native side) both are kept as they stand.
+ */
+export function browserEnvironment(sealer: NoteSealer | null): AppEnvironment {
+  const logger: Logger = {
+    log: (label, detail) => console.log(label, detail ?? ""),
+    warn: (label, detail) => console.warn(label, detail ?? ""),
+    error: (label, detail) => console.error(label, detail ?? ""),
+  };
+  const setTimeout = (callback: () => void, milliseconds: number) =>
+    window.setTimeout(callback, milliseconds);
+  const sessionStorage = sealer ? sealedSessionStorage(window.localStorage, sealer) : null;
   return {
-    storage: window.localStorage,
+    host,
+    data: localStorageData(window.localStorage, createNoteProtection(sealer)),
+    cloud: backendPort({ connect: connectOnce(host.cloudBackend, sessionStorage), logger, setTimeout }),
     now: () => new Date(),
     afterTwoFrames: () =>
       new Promise((resolve) => {
         window.requestAnimationFrame(() => window.requestAnimationFrame(() => resolve()));
       }),
-    setTimeout: (callback, milliseconds) => window.setTimeout(callback, milliseconds),
+    setTimeout,
     setInterval: (callback, milliseconds) => window.setInterval(callback, milliseconds),
     clearInterval: (handle) => window.clearInterval(handle as number),
     fetch: (url, init) => window.fetch(url, init),
-    logger: {
-      log: (label, detail) => console.log(label, detail ?? ""),
-      warn: (label, detail) => console.warn(label, detail ?? ""),
-      error: (label, detail) => console.error(label, detail ?? ""),
-    },
+    logger,
   };
 }

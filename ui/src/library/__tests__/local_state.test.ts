@@ -1,20 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   activeIdAfterMerge,
-  addScan,
-  ensureActiveScan,
   loadLocalState,
-  readStoredHistory,
-  readStoredNotes,
-  readStoredNoteTimes,
-  removeScan,
+  storeHistory,
   storeNotes,
+  withScanAdded,
+  withScanRemoved,
 } from "../local_state";
 import { createNoteProtection } from "../note_protection";
 import type { ScanRecord } from "../records";
 import { normalizeScan } from "../records";
 import type { KeyValueStorage } from "../storage";
-import { memoryStorage, storageKeys } from "../storage";
+import { storageKeys } from "../storage";
+import { memoryStorage } from "./memory_storage";
 
 /** The protection of a page outside the window: notes are stored as they stand. */
 const plain = () => createNoteProtection(null);
@@ -230,56 +228,30 @@ describe("the legacy inventory migration", () => {
   });
 });
 
-describe("the session's readers", () => {
-  it("give empty values for damaged keys and remove nothing", async () => {
-    const stored = {
-      [storageKeys.scanHistory]: "{",
-      [storageKeys.notes]: "{",
-      [storageKeys.noteUpdatedAt]: "7",
-    };
-    const storage = memoryStorage(stored);
-    expect(readStoredHistory(storage)).toEqual([]);
-    expect(await readStoredNotes(storage, plain())).toEqual({});
-    expect(readStoredNoteTimes(storage)).toEqual({});
-    expect(storage.snapshot()).toEqual(stored);
-  });
-});
-
 describe("changes of the history", () => {
   it("adding a scan to a history of 50 drops the oldest and makes the new one active", () => {
-    const storage = memoryStorage();
-    const added = normalizeScan({ id: "new", scannedAt: now });
-    const change = addScan(storage, scans(50), added);
+    const change = withScanAdded(scans(50), normalizeScan({ id: "new", scannedAt: now }));
     expect(change.history).toHaveLength(50);
     expect(change.history[0]?.id).toBe("new");
     expect(change.history[49]?.id).toBe("scan-48");
     expect(change.activeScanId).toBe("new");
-    expect(JSON.parse(storage.getItem(storageKeys.scanHistory) ?? "")).toHaveLength(50);
-    expect(storage.getItem(storageKeys.activeScanId)).toBe("new");
   });
 
-  it("deleting the last scan empties the active id and removes its key", () => {
+  it.each([
+    ["the first of three", 3, "scan-0", ["scan-1", "scan-2"], "scan-1"],
+    ["a later one", 3, "scan-1", ["scan-0", "scan-2"], "scan-0"],
+    ["the last one left", 1, "scan-0", [], ""],
+  ])("deleting %s makes the first remaining scan active, or none", (_, count, removed, ids, active) => {
+    const change = withScanRemoved(scans(count), removed);
+    expect(change.history.map((scan) => scan.id)).toEqual(ids);
+    expect(change.activeScanId).toBe(active);
+  });
+
+  it("writing a history without an active scan removes the active id's key", () => {
     const storage = memoryStorage({ [storageKeys.activeScanId]: "scan-0" });
-    const change = removeScan(storage, scans(1), "scan-0");
-    expect(change).toMatchObject({ history: [], activeScanId: "" });
+    expect(storeHistory(storage, [], "").ok).toBe(true);
     expect(storage.getItem(storageKeys.activeScanId)).toBeNull();
     expect(storage.getItem(storageKeys.scanHistory)).toBe("[]");
-  });
-
-  it("deleting a scan makes the first remaining scan active", () => {
-    const change = removeScan(memoryStorage(), scans(3), "scan-0");
-    expect(change.history.map((scan) => scan.id)).toEqual(["scan-1", "scan-2"]);
-    expect(change.activeScanId).toBe("scan-1");
-  });
-
-  it("with no active id the first scan becomes active and its id is written", () => {
-    const storage = memoryStorage();
-    expect(ensureActiveScan(storage, { history: scans(2), activeScanId: "" }).activeScanId).toBe("scan-0");
-    expect(storage.getItem(storageKeys.activeScanId)).toBe("scan-0");
-    expect(ensureActiveScan(storage, { history: [], activeScanId: "" }).activeScanId).toBe("");
-    expect(ensureActiveScan(storage, { history: scans(2), activeScanId: "scan-1" }).activeScanId).toBe(
-      "scan-1",
-    );
   });
 
   it("after a cloud merge the first named id stays active when the merged history holds it", () => {
@@ -289,14 +261,13 @@ describe("changes of the history", () => {
     expect(activeIdAfterMerge([], ["scan-1"])).toBe("");
   });
 
-  it("a history write that the storage refuses keeps the change in memory and leaves both keys as they were", () => {
+  it("a history write that the storage refuses leaves both keys as they were", () => {
     const { storage, snapshot } = smallStorage(400, {
       [storageKeys.scanHistory]: "[]",
       [storageKeys.activeScanId]: "kept",
     });
-    const change = addScan(storage, scans(5), normalizeScan({ id: "new" }));
-    expect(change.write).toMatchObject({ ok: false, key: storageKeys.scanHistory });
-    expect(change.history[0]?.id).toBe("new");
+    const write = storeHistory(storage, withScanAdded(scans(5), normalizeScan({ id: "new" })).history, "new");
+    expect(write).toMatchObject({ ok: false, key: storageKeys.scanHistory });
     expect(snapshot()).toEqual({ [storageKeys.scanHistory]: "[]", [storageKeys.activeScanId]: "kept" });
   });
 });
@@ -305,8 +276,9 @@ describe("storing notes", () => {
   it("writes the notes and their times together", async () => {
     const storage = memoryStorage();
     expect((await storeNotes(storage, plain(), { "vendor:a": "text" }, { "vendor:a": now })).ok).toBe(true);
-    expect(await readStoredNotes(storage, plain())).toEqual({ "vendor:a": "text" });
-    expect(readStoredNoteTimes(storage)).toEqual({ "vendor:a": now });
+    const loaded = await loadLocalState(storage, plain());
+    expect(loaded.state.notes).toEqual({ "vendor:a": "text" });
+    expect(loaded.state.noteUpdatedAt).toEqual({ "vendor:a": now });
   });
 
   it("when the note times are refused, the notes written just before get their earlier value back", async () => {

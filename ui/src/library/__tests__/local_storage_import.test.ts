@@ -2,19 +2,20 @@ import { describe, expect, it } from "vitest";
 import expectedImport from "../../../../tests/fixtures/local_storage/import_argument.json";
 import storedByThisVersion from "../../../../tests/fixtures/local_storage/stored_values.json";
 import {
-  addScan,
-  chooseScan,
-  readStoredHistory,
+  storeActiveScanId,
+  storeHistory,
   storeLastSyncAt,
   storeNotes,
   storeScanSettings,
+  withScanAdded,
 } from "../local_state";
 import { localStorageImport } from "../local_storage_import";
 import type { NoteSealer } from "../note_protection";
 import { createNoteProtection } from "../note_protection";
 import { storeCachedPlan } from "../plan_cache";
 import { normalizeLibraryPlugin, normalizeScan } from "../records";
-import { memoryStorage, setFlag, storageKeys } from "../storage";
+import { setFlag, storageKeys } from "../storage";
+import { memoryStorage } from "./memory_storage";
 
 /** Seals as the window does in form (the mark, then base64), deterministically. */
 const sealer: NoteSealer = {
@@ -64,9 +65,11 @@ async function writtenByThisVersion() {
       { ...plugin("Vital", "Vital Audio", "/usr/lib/clap/Vital.clap"), manualVendor: "Matt Tytel" },
     ],
   });
-  const first = addScan(storage, [], older);
-  const second = addScan(storage, first.history, newer);
-  chooseScan(storage, second.history, older.id);
+  const first = withScanAdded([], older);
+  storeHistory(storage, first.history, first.activeScanId);
+  const second = withScanAdded(first.history, newer);
+  storeHistory(storage, second.history, second.activeScanId);
+  storeActiveScanId(storage, older.id);
   await storeNotes(
     storage,
     createNoteProtection(sealer),
@@ -121,7 +124,8 @@ describe("the import of the local storage", () => {
     const storedNotes = JSON.parse(storedByThisVersion[storageKeys.notes]) as Record<string, string>;
     expect(Object.keys(data.notes)).toHaveLength(2);
     for (const [key, sealed] of Object.entries(data.notes)) expect(sealed).toBe(storedNotes[key]);
-    expect(data.history.map((text) => JSON.parse(text))).toEqual(readStoredHistory(storage));
+    const storedHistory = JSON.parse(storedByThisVersion[storageKeys.scanHistory]) as unknown[];
+    expect(data.history.map((text) => JSON.parse(text))).toEqual(storedHistory.map(normalizeScan));
     expect(storage.snapshot()).toEqual(storedByThisVersion);
   });
 

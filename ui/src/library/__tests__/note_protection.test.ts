@@ -1,10 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { loadLocalState, startLoadingLocalState, storeNotes } from "../local_state";
-import { saveNote } from "../note_changes";
+import { noteChangeStatus, savedNote } from "../note_changes";
 import type { NoteSealer } from "../note_protection";
 import { createNoteProtection, NoteSealingError, noteSealingFailedText } from "../note_protection";
 import { emptyNote } from "../notes";
-import { memoryStorage, storageKeys } from "../storage";
+import { storageKeys } from "../storage";
+import { memoryStorage } from "./memory_storage";
 
 const now = "2025-03-05T14:07:09.123Z";
 const licence = "FF-1234-5678";
@@ -156,14 +157,12 @@ describe("sealed notes in local storage", () => {
     const before = { [storageKeys.notes]: "{}", [storageKeys.noteUpdatedAt]: "{}" };
     const storage = memoryStorage(before);
     const protection = createNoteProtection(fakeSealer({ failSeal: true }).sealer);
-    const change = saveNote(storage, protection, { notes: {}, noteUpdatedAt: {} }, "vendor:a", {
-      licenseKey: licence,
-    });
-    const write = await change.write;
+    const change = savedNote({ notes: {}, noteUpdatedAt: {} }, "vendor:a", { licenseKey: licence }, now);
+    const write = await storeNotes(storage, protection, change.notes, change.noteUpdatedAt);
     expect(write).toMatchObject({ ok: false, key: storageKeys.notes });
     expect(!write.ok && write.error).toBeInstanceOf(NoteSealingError);
     expect(change.notes["vendor:a"]).toMatchObject({ licenseKey: licence });
-    expect((await change.finished).statusText).toBe(noteSealingFailedText);
+    expect(noteChangeStatus("save", write, false)).toBe(noteSealingFailedText);
     expect(storage.snapshot()).toEqual(before);
   });
 

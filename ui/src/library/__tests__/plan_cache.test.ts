@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { loadPlanCache, planCacheKey, readCachedPlan, storeCachedPlan } from "../plan_cache";
 import { normalizeLibraryPlugin } from "../records";
-import { type KeyValueStorage, memoryStorage } from "../storage";
+import type { KeyValueStorage } from "../storage";
 import { displayVendor } from "../vendors";
+import { memoryStorage } from "./memory_storage";
 
 const cacheKey = "rackward-rebuild-plan-cache";
 const plan = { rebuildMethod: "native_access", steps: ["Install Native Access."] };

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { newId } from "../clock";
-import { memoryStorage, storageKeys, writeItems } from "../storage";
+import { storageKeys, writeItems } from "../storage";
+import { memoryStorage } from "./memory_storage";
 
 describe("storage", () => {
   it("names the storage keys exactly", () => {

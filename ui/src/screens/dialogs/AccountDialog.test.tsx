@@ -1,14 +1,12 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { AccountMode } from "../../store/state";
-import { StoreProvider } from "../../store/store_context";
-import { makeTestStore } from "../../store/test_support";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import type { AccountMode } from "../../store/account/state";
+import { makeTestStore, seed } from "../../store/test_support";
+import { StoreProvider } from "../use_app";
 import { AccountDialog } from "./AccountDialog";
 import { DialogStackProvider } from "./DialogStack";
-
-vi.mock("../../host");
 
 Object.assign(globalThis, { IS_REACT_ACT_ENVIRONMENT: true });
 
@@ -28,12 +26,12 @@ afterEach(() => {
 
 function renderIn(mode: AccountMode) {
   const { store } = makeTestStore();
-  store.getState().openAccountDialog(mode, "leave-wizard");
+  store.getState().account.openDialog(mode, "leave-wizard");
   act(() =>
     root.render(
       <StoreProvider store={store}>
         <DialogStackProvider>
-          <AccountDialog dialog={store.getState().accountDialog} />
+          <AccountDialog dialog={store.getState().account.dialog} />
         </DialogStackProvider>
       </StoreProvider>,
     ),
@@ -123,7 +121,7 @@ describe("the account dialog", () => {
 
   it("reads Working... and refuses a second submit while busy", () => {
     const store = renderIn("signin");
-    act(() => store.setState({ accountBusy: true }));
+    act(() => seed(store, { account: { busy: true } }));
     const submit = container.querySelector("button[type=submit]") as HTMLButtonElement;
     expect(submit.textContent).toBe("Working...");
     expect(submit.disabled).toBe(true);

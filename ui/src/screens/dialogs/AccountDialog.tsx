@@ -2,8 +2,8 @@
 // after a recovery link.
 import type { FormEvent } from "react";
 import logo from "../../assets/logo.png";
-import type { AccountDialogState, AccountMode } from "../../store/state";
-import { useApp } from "../../store/store_context";
+import type { AccountDialogState, AccountMode } from "../../store/account/state";
+import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
 interface ModeTexts {
@@ -54,9 +54,9 @@ const modeTexts: Record<AccountMode, ModeTexts> = {
 };
 
 function TermsBox({ accepted }: { accepted: boolean }) {
-  const editAccount = useApp((state) => state.editAccount);
-  const openTermsPage = useApp((state) => state.openTermsPage);
-  const openPrivacyPage = useApp((state) => state.openPrivacyPage);
+  const editAccount = useApp((state) => state.account.edit);
+  const openTermsPage = useApp((state) => state.account.openTermsPage);
+  const openPrivacyPage = useApp((state) => state.account.openPrivacyPage);
   return (
     <div className="account-terms">
       <input
@@ -82,11 +82,11 @@ function TermsBox({ accepted }: { accepted: boolean }) {
 }
 
 export function AccountDialog({ dialog }: { dialog: AccountDialogState }) {
-  const busy = useApp((state) => state.accountBusy);
-  const editAccount = useApp((state) => state.editAccount);
-  const switchAccountMode = useApp((state) => state.switchAccountMode);
-  const submitAccount = useApp((state) => state.submitAccount);
-  const closeAccountDialog = useApp((state) => state.closeAccountDialog);
+  const busy = useApp((state) => state.account.busy);
+  const editAccount = useApp((state) => state.account.edit);
+  const switchAccountMode = useApp((state) => state.account.switchMode);
+  const submitAccount = useApp((state) => state.account.submit);
+  const closeAccountDialog = useApp((state) => state.account.closeDialog);
   const { mode } = dialog;
   const texts = modeTexts[mode];
   const showsEmail = mode !== "reset";

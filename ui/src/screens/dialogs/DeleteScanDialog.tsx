@@ -1,13 +1,13 @@
 // Asks before a scan leaves the history.
 import { Trash2 } from "lucide-react";
-import type { ScanRecord } from "../../library";
-import { scanLabel } from "../../library";
-import { useApp } from "../../store/store_context";
+import { scanLabel } from "../../library/display_time";
+import type { ScanRecord } from "../../library/records";
+import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
 export function DeleteScanDialog({ scan }: { scan: ScanRecord }) {
-  const cancelScanDeletion = useApp((state) => state.cancelScanDeletion);
-  const confirmScanDeletion = useApp((state) => state.confirmScanDeletion);
+  const cancelScanDeletion = useApp((state) => state.dialogs.cancelScanDeletion);
+  const confirmScanDeletion = useApp((state) => state.dialogs.confirmScanDeletion);
   return (
     <Dialog labelledBy="delete-scan-heading" onCancel={cancelScanDeletion}>
       <div className="dialog__symbol dialog__symbol--danger" aria-hidden="true">

@@ -1,5 +1,5 @@
 // The screen shown once after the first scan, explaining why the scan is worth saving.
-import { useApp } from "../../store/store_context";
+import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
 const steps = [
@@ -9,8 +9,8 @@ const steps = [
 ];
 
 export function FirstScanDialog() {
-  const closeFirstScanScreen = useApp((state) => state.closeFirstScanScreen);
-  const signInFromFirstScanScreen = useApp((state) => state.signInFromFirstScanScreen);
+  const closeFirstScanScreen = useApp((state) => state.dialogs.closeFirstScanScreen);
+  const signInFromFirstScanScreen = useApp((state) => state.dialogs.signInFromFirstScanScreen);
   return (
     <Dialog layer="first-scan" labelledBy="first-scan-heading" onCancel={closeFirstScanScreen}>
       <div className="dialog__symbol dialog__symbol--success" aria-hidden="true">

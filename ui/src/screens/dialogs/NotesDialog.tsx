@@ -1,14 +1,14 @@
 // "Vendor reinstall info" / "Plugin reinstall info": the reinstall note under one note key.
 import { useId } from "react";
-import type { NoteInput } from "../../library";
-import { additionalNotesInput, authMethods, noteHasContent } from "../../library";
-import type { NotesDialogState } from "../../store/state";
-import { useApp } from "../../store/store_context";
+import type { NoteInput } from "../../library/notes";
+import { additionalNotesInput, authMethods, noteHasContent } from "../../library/notes";
+import type { NotesDialogState } from "../../store/notes/state";
+import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
 function NoteFieldInput({ dialog, field }: { dialog: NotesDialogState; field: NoteInput }) {
-  const editNote = useApp((state) => state.editNote);
-  const toggleNotePassword = useApp((state) => state.toggleNotePassword);
+  const editNote = useApp((state) => state.notes.edit);
+  const toggleNotePassword = useApp((state) => state.notes.togglePassword);
   const id = useId();
   const value = String(dialog.working[field.field] ?? "");
   const change = (text: string) => editNote({ [field.field]: text });
@@ -47,11 +47,11 @@ function NoteFieldInput({ dialog, field }: { dialog: NotesDialogState; field: No
 }
 
 export function NotesDialog({ dialog }: { dialog: NotesDialogState }) {
-  const storedNote = useApp((state) => state.notes[dialog.key]);
-  const editNote = useApp((state) => state.editNote);
-  const cancelNotes = useApp((state) => state.cancelNotes);
-  const saveNote = useApp((state) => state.saveNote);
-  const deleteNote = useApp((state) => state.deleteNote);
+  const storedNote = useApp((state) => state.notes.notes[dialog.key]);
+  const editNote = useApp((state) => state.notes.edit);
+  const cancelNotes = useApp((state) => state.notes.cancel);
+  const saveNote = useApp((state) => state.notes.save);
+  const deleteNote = useApp((state) => state.notes.remove);
   const methodId = useId();
   const method = dialog.working.authMethod;
   const fields = authMethods.find((entry) => entry.value === method)?.inputs ?? [];

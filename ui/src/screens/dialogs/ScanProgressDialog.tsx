@@ -1,10 +1,10 @@
 // The screen that covers the window while a scan runs; it has no controls.
-import { progressTexts } from "../../store/progress_texts";
-import { useApp } from "../../store/store_context";
+import { progressTexts } from "../../library/scan_progress";
+import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
 export function ScanProgressDialog() {
-  const progressIndex = useApp((state) => state.progressIndex);
+  const progressIndex = useApp((state) => state.library.progressIndex);
   return (
     <Dialog layer="progress" labelledBy="scan-progress-heading" className="dialog--progress">
       <div role="status" aria-live="polite" className="scan-progress">

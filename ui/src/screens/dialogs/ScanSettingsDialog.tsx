@@ -1,5 +1,5 @@
 // "Choose scan settings": default folders or custom include and exclude lists.
-import { useApp } from "../../store/store_context";
+import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
 const modes = [
@@ -16,11 +16,11 @@ const modes = [
 ] as const;
 
 export function ScanSettingsDialog() {
-  const settings = useApp((state) => state.scanSettings);
-  const scanning = useApp((state) => state.scanning);
-  const editScanSettings = useApp((state) => state.editScanSettings);
-  const closeScanSettings = useApp((state) => state.closeScanSettings);
-  const confirmScanSettings = useApp((state) => state.confirmScanSettings);
+  const settings = useApp((state) => state.settings.scanSettings);
+  const scanning = useApp((state) => state.library.scanning);
+  const editScanSettings = useApp((state) => state.settings.edit);
+  const closeScanSettings = useApp((state) => state.dialogs.closeScanSettings);
+  const confirmScanSettings = useApp((state) => state.dialogs.confirmScanSettings);
 
   return (
     <Dialog labelledBy="scan-settings-heading" onCancel={closeScanSettings} className="dialog--form">

@@ -1,13 +1,13 @@
 // Asks before a plug-in's files go to the Trash.
 import { Trash2 } from "lucide-react";
-import type { LibraryPlugin } from "../../library";
-import { useApp } from "../../store/store_context";
+import type { LibraryPlugin } from "../../library/records";
+import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
 export function TrashDialog({ plugin }: { plugin: LibraryPlugin }) {
-  const busy = useApp((state) => state.trashBusy);
-  const cancelTrash = useApp((state) => state.cancelTrash);
-  const confirmTrash = useApp((state) => state.confirmTrash);
+  const busy = useApp((state) => state.dialogs.trashBusy);
+  const cancelTrash = useApp((state) => state.dialogs.cancelTrash);
+  const confirmTrash = useApp((state) => state.dialogs.confirmTrash);
   const count = plugin.paths.length;
   return (
     <Dialog labelledBy="trash-heading" onCancel={cancelTrash}>

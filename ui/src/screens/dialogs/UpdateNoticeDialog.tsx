@@ -1,6 +1,6 @@
 // Tells the user that a newer release is published on the maker's site.
-import type { UpdateNotice } from "../../store/state";
-import { useApp } from "../../store/store_context";
+import type { UpdateNotice } from "../../store/dialogs/state";
+import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
 function siteName(siteUrl: string): string {
@@ -12,9 +12,9 @@ function siteName(siteUrl: string): string {
 }
 
 export function UpdateNoticeDialog({ notice }: { notice: UpdateNotice }) {
-  const siteUrl = useApp((state) => state.siteUrl);
-  const closeUpdateNotice = useApp((state) => state.closeUpdateNotice);
-  const openUpdateDownload = useApp((state) => state.openUpdateDownload);
+  const siteUrl = useApp((state) => state.settings.siteUrl);
+  const closeUpdateNotice = useApp((state) => state.dialogs.closeUpdateNotice);
+  const openUpdateDownload = useApp((state) => state.dialogs.openUpdateDownload);
   return (
     <Dialog layer="update" labelledBy="update-heading" onCancel={closeUpdateNotice}>
       <div className="dialog__symbol" aria-hidden="true">

@@ -1,14 +1,14 @@
 // Corrects the vendor of one plug-in, or resets it to what the scanner found.
-import type { VendorEdit } from "../../store/state";
-import { useApp } from "../../store/store_context";
+import type { VendorEdit } from "../../store/dialogs/state";
+import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
 export function VendorEditDialog({ edit }: { edit: VendorEdit }) {
-  const text = useApp((state) => state.vendorEditText);
-  const setVendorEditText = useApp((state) => state.setVendorEditText);
-  const cancelVendorEdit = useApp((state) => state.cancelVendorEdit);
-  const saveVendor = useApp((state) => state.saveVendor);
-  const resetVendor = useApp((state) => state.resetVendor);
+  const text = useApp((state) => state.dialogs.vendorEditText);
+  const setVendorEditText = useApp((state) => state.dialogs.setVendorEditText);
+  const cancelVendorEdit = useApp((state) => state.dialogs.cancelVendorEdit);
+  const saveVendor = useApp((state) => state.dialogs.saveVendor);
+  const resetVendor = useApp((state) => state.dialogs.resetVendor);
   const showOriginal = edit.originalVendor !== "" && edit.originalVendor !== "Unknown vendor";
   return (
     <Dialog labelledBy="vendor-edit-heading" onCancel={cancelVendorEdit} className="dialog--form">

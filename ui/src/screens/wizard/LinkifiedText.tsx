@@ -1,9 +1,9 @@
 // A plan's step or note text with its web links as buttons that open them in the browser.
-import { linkifyText } from "../../library";
-import { useApp } from "../../store/store_context";
+import { linkifyText } from "../../library/linkify";
+import { useApp } from "../use_app";
 
 export function LinkifiedText({ text }: { text: string }) {
-  const openPlanLink = useApp((state) => state.openPlanLink);
+  const openPlanLink = useApp((state) => state.wizard.openPlanLink);
   let offset = 0;
   return (
     <>

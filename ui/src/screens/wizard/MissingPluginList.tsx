@@ -1,9 +1,13 @@
 // The all-mode body of the wizard: the count of missing plug-ins and their vendor groups, each
 // plug-in with its "Start" button and, for the active one, its saved info and plan.
 import { useEffect, useRef } from "react";
-import type { AllWizard, LibraryPlugin, VendorGroup } from "../../library";
-import { hasPlan, isActiveWizardPlugin, planDownloadUrl, pluginKey, reinstallLink } from "../../library";
-import { useApp } from "../../store/store_context";
+import { planDownloadUrl, reinstallLink } from "../../library/links";
+import { pluginKey } from "../../library/names";
+import type { LibraryPlugin } from "../../library/records";
+import type { AllWizard } from "../../library/reinstall_wizard";
+import { hasPlan, isActiveWizardPlugin } from "../../library/reinstall_wizard";
+import type { VendorGroup } from "../../library/vendors";
+import { useApp } from "../use_app";
 import { PlanPanel } from "./PlanPanel";
 import { PlanErrorPanel, PlanLoadingPanel } from "./PlanStatusPanels";
 import { SavedInfoCard } from "./SavedInfoCard";
@@ -45,7 +49,7 @@ function WizardGroup({
   wizard: AllWizard;
   expanded: boolean;
 }) {
-  const toggleWizardVendor = useApp((state) => state.toggleWizardVendor);
+  const toggleWizardVendor = useApp((state) => state.wizard.toggleVendor);
   const bodyId = `wizard-group-${pluginKey({ name: group.name, paths: [] })}`;
   return (
     <section className="wizard-group">
@@ -80,10 +84,10 @@ function WizardGroup({
 }
 
 function WizardPluginCard({ plugin, active }: { plugin: LibraryPlugin; active: boolean }) {
-  const wizardPlan = useApp((state) => state.wizardPlan);
-  const selectWizardPlugin = useApp((state) => state.selectWizardPlugin);
-  const openDownloadLink = useApp((state) => state.openDownloadLink);
-  const openScanSettings = useApp((state) => state.openScanSettings);
+  const wizardPlan = useApp((state) => state.wizard.plan);
+  const selectWizardPlugin = useApp((state) => state.wizard.selectPlugin);
+  const openDownloadLink = useApp((state) => state.window.openDownloadLink);
+  const openScanSettings = useApp((state) => state.dialogs.openScanSettings);
   const card = useRef<HTMLElement>(null);
   const button = useRef<HTMLButtonElement>(null);
   const loading = active && wizardPlan.loading;

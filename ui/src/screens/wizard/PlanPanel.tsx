@@ -1,14 +1,8 @@
 // A rebuild plan as the wizard shows it: method, manager, official link, licensing flags, the
 // steps and the notes.
-import {
-  planDownloadUrl,
-  planFlags,
-  planManagerName,
-  planMethodText,
-  planNotes,
-  planSteps,
-} from "../../library";
-import { useApp } from "../../store/store_context";
+import { planDownloadUrl } from "../../library/links";
+import { planFlags, planManagerName, planMethodText, planNotes, planSteps } from "../../library/rebuild_plan";
+import { useApp } from "../use_app";
 import { LinkifiedText } from "./LinkifiedText";
 
 interface PlanPanelProps {
@@ -18,7 +12,7 @@ interface PlanPanelProps {
 }
 
 export function PlanPanel({ plan, stepLimit }: PlanPanelProps) {
-  const openDownloadLink = useApp((state) => state.openDownloadLink);
+  const openDownloadLink = useApp((state) => state.window.openDownloadLink);
   const manager = planManagerName(plan);
   const link = planDownloadUrl(plan);
   const flags = planFlags(plan);

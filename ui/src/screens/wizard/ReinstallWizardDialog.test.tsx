@@ -1,14 +1,12 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { getRebuildInstructions, openUrl } from "../../host";
-import { StoreProvider } from "../../store/store_context";
-import { plugin, scan, storeWithHistory } from "../../store/test_support";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { type FakeHost, fakeHost, plugin, scan, storeWithHistory } from "../../store/test_support";
 import { Dialogs } from "../Dialogs";
 import { DialogStackProvider } from "../dialogs/DialogStack";
+import { StoreProvider } from "../use_app";
 
-vi.mock("../../host");
 Object.assign(globalThis, { IS_REACT_ACT_ENVIRONMENT: true });
 
 const sixSteps = {
@@ -29,10 +27,12 @@ const massive = plugin({
 
 let container: HTMLDivElement;
 let root: Root;
+let host: FakeHost;
 
 beforeEach(() => {
-  vi.mocked(getRebuildInstructions).mockReset().mockResolvedValue(sixSteps);
-  vi.mocked(openUrl).mockReset().mockResolvedValue(undefined);
+  host = fakeHost();
+  host.getRebuildInstructions.mockResolvedValue(sixSteps);
+  host.openUrl.mockResolvedValue(undefined);
   container = document.createElement("div");
   document.body.append(container);
   root = createRoot(container);
@@ -44,7 +44,7 @@ afterEach(() => {
 });
 
 function renderWizard() {
-  const test = storeWithHistory([scan("2025-01-01T00:00:00.000Z", [massive])]);
+  const test = storeWithHistory([scan("2025-01-01T00:00:00.000Z", [massive])], { host });
   act(() =>
     root.render(
       <StoreProvider store={test.store}>
@@ -72,7 +72,7 @@ async function click(text: string) {
 describe("the Reinstall Wizard on screen", () => {
   it("shows every step for one plug-in, with links as buttons and the full stop after them", async () => {
     const { store } = renderWizard();
-    await act(() => store.getState().openWizardForPlugin(massive));
+    await act(() => store.getState().wizard.openForPlugin(massive));
     expect(texts(".dialog__subtitle")).toEqual(["Massive X · Native Instruments"]);
     expect(texts(".plan-panel__method-name")).toEqual(["Native Access"]);
     expect(texts(".plan-panel__manager")).toEqual(["Recommended manager: Native Access"]);
@@ -86,14 +86,14 @@ describe("the Reinstall Wizard on screen", () => {
       ["SPAN", "."],
     ]);
     await click("https://example.com/notes");
-    expect(openUrl).toHaveBeenCalledWith("https://example.com/notes");
+    expect(host.openUrl).toHaveBeenCalledWith("https://example.com/notes");
     await click("Download");
-    expect(openUrl).toHaveBeenLastCalledWith(" https://example.com/dl ");
+    expect(host.openUrl).toHaveBeenLastCalledWith(" https://example.com/dl ");
   });
 
   it("shows the first four steps in all mode, beneath the active plug-in", async () => {
     const { store } = renderWizard();
-    act(() => store.getState().openWizardForMissing());
+    act(() => store.getState().wizard.openForMissing());
     expect(texts(".wizard-count__number")).toEqual(["1"]);
     const heading = container.querySelector(".wizard-group__heading");
     expect(heading?.getAttribute("aria-expanded")).toBe("false");
@@ -111,14 +111,16 @@ describe("the Reinstall Wizard on screen", () => {
   });
 
   it("shows the error panel with the backend's text and the plug-in's own link", async () => {
-    vi.mocked(getRebuildInstructions).mockRejectedValue("Could not reach Rebuild Assistant: refused");
+    host.getRebuildInstructions.mockRejectedValue("Could not reach Rebuild Assistant: refused");
     const { store } = renderWizard();
-    await act(() => store.getState().openWizardForPlugin({ ...massive, reinstallUrl: "https://ni.example" }));
+    await act(() =>
+      store.getState().wizard.openForPlugin({ ...massive, reinstallUrl: "https://ni.example" }),
+    );
     expect(texts(".plan-error p")).toEqual([
       "Could not create rebuild plan.",
       "Could not reach Rebuild Assistant: refused",
     ]);
     await click("Download");
-    expect(openUrl).toHaveBeenCalledWith("https://ni.example");
+    expect(host.openUrl).toHaveBeenCalledWith("https://ni.example");
   });
 });

@@ -1,9 +1,9 @@
 // The Reinstall Wizard: for one plug-in, or for every missing plug-in of the view grouped by
 // vendor, the rebuild plan beside the user's saved reinstall info.
-import type { SingleWizard, WizardState } from "../../library";
-import { hasPlan } from "../../library";
-import { useApp } from "../../store/store_context";
+import type { SingleWizard, WizardState } from "../../library/reinstall_wizard";
+import { hasPlan } from "../../library/reinstall_wizard";
 import { Dialog } from "../dialogs/Dialog";
+import { useApp } from "../use_app";
 import { MissingPluginList } from "./MissingPluginList";
 import { PlanPanel } from "./PlanPanel";
 import { PlanErrorPanel, PlanLoadingPanel } from "./PlanStatusPanels";
@@ -11,11 +11,11 @@ import { SavedInfoCard } from "./SavedInfoCard";
 import "./wizard.css";
 
 export function ReinstallWizardDialog({ wizard }: { wizard: WizardState }) {
-  const loading = useApp((state) => state.wizardPlan.loading);
-  const planShown = useApp((state) => hasPlan(state.wizardPlan) && !state.wizardPlan.loading);
-  const closeWizard = useApp((state) => state.closeWizard);
-  const openScanSettings = useApp((state) => state.openScanSettings);
-  const downloadFromPlan = useApp((state) => state.downloadFromPlan);
+  const loading = useApp((state) => state.wizard.plan.loading);
+  const planShown = useApp((state) => hasPlan(state.wizard.plan) && !state.wizard.plan.loading);
+  const closeWizard = useApp((state) => state.wizard.close);
+  const openScanSettings = useApp((state) => state.dialogs.openScanSettings);
+  const downloadFromPlan = useApp((state) => state.wizard.downloadFromPlan);
   return (
     <Dialog
       labelledBy="wizard-heading"
@@ -64,8 +64,8 @@ export function ReinstallWizardDialog({ wizard }: { wizard: WizardState }) {
 }
 
 function SinglePluginBody({ wizard }: { wizard: SingleWizard }) {
-  const wizardPlan = useApp((state) => state.wizardPlan);
-  const openDownloadLink = useApp((state) => state.openDownloadLink);
+  const wizardPlan = useApp((state) => state.wizard.plan);
+  const openDownloadLink = useApp((state) => state.window.openDownloadLink);
   return (
     <>
       <SavedInfoCard plugin={wizard.plugin} />

@@ -1,14 +1,15 @@
 // "Your saved info": what the user saved in a plug-in's reinstall note, beside its plan. The
 // password stays hidden until "Show".
-import type { LibraryPlugin } from "../../library";
-import { hiddenPassword, pluginNoteKey, savedInfoRows } from "../../library";
-import { useApp } from "../../store/store_context";
+import { pluginNoteKey } from "../../library/notes";
+import type { LibraryPlugin } from "../../library/records";
+import { hiddenPassword, savedInfoRows } from "../../library/saved_info";
+import { useApp } from "../use_app";
 
 export function SavedInfoCard({ plugin }: { plugin: LibraryPlugin }) {
   const noteKey = pluginNoteKey(plugin);
-  const note = useApp((state) => state.notes[noteKey]);
-  const passwordShown = useApp((state) => state.shownPasswords[noteKey] === true);
-  const toggleSavedPassword = useApp((state) => state.toggleSavedPassword);
+  const note = useApp((state) => state.notes.notes[noteKey]);
+  const passwordShown = useApp((state) => state.wizard.shownPasswords[noteKey] === true);
+  const toggleSavedPassword = useApp((state) => state.wizard.toggleSavedPassword);
   const rows = savedInfoRows(note);
   if (!rows) return null;
   return (

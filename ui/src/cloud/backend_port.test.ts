@@ -1,0 +1,159 @@
+// The cloud port over a backend: without a project, when connecting fails, the session at start and
+// its changes, the account operations and the sign-out's time limit.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { CloudBackend } from "./backend";
+import { backendPort, signOutTimeoutMilliseconds } from "./backend_port";
+import type { AccountChange, CloudPort } from "./cloud_port";
+import { memoryBackend } from "./memory_backend_for_tests";
+
+function portOver(connect: () => Promise<CloudBackend | null>) {
+  const logged: Array<[string, unknown]> = [];
+  const record = (label: string, detail?: unknown) => logged.push([label, detail]);
+  const port = backendPort({ connect, logger: { log: record, warn: record, error: record }, setTimeout });
+  return { port, logged };
+}
+
+const session = { userId: "user-1", email: "me@example.com" };
+const target = { session, isCurrent: () => true };
+const noteRow = { user_id: "user-1", note_key: "vendor:a", note: "", updated_at: "t", deleted_at: "t" };
+
+/** Every operation of the port, as a call that answers what it came to. */
+const everyOperation: Array<[string, (port: CloudPort) => Promise<unknown>]> = [
+  ["signUp", (port) => port.signUp("me@example.com", "secret1")],
+  ["signIn", (port) => port.signIn("me@example.com", "secret1")],
+  ["requestPasswordReset", (port) => port.requestPasswordReset("me@example.com", "https://site/reset")],
+  ["updatePassword", (port) => port.updatePassword("secret2")],
+];
+
+describe("a port without a cloud project", () => {
+  it.each([
+    ["names no project", async () => null, []],
+    [
+      "cannot connect",
+      async () => Promise.reject(new Error("no module")),
+      [["Cloud connection unavailable:", "no module"]],
+    ],
+  ])(
+    "when the build %s, stays local: account operations fail and syncs count as signed out",
+    async (_, connect, logs) => {
+      const { port, logged } = portOver(connect as () => Promise<CloudBackend | null>);
+      expect(await port.restoreSession()).toEqual({ status: "no-project" });
+      for (const [, operation] of everyOperation) {
+        await expect(operation(port)).rejects.toThrow("Cloud accounts are not available in this build.");
+      }
+      await expect(port.signOut()).resolves.toBeUndefined();
+      await expect(port.watchAccount(() => undefined)).resolves.toBeUndefined();
+      expect(await port.isSignedIn(target)).toBe(false);
+      const request = { ...target, source: "signin", scanRows: [], noteRows: [] };
+      expect(await port.fullSync(request)).toEqual({ status: "signed-out" });
+      expect(await port.writeNote({ kind: "deletion", row: noteRow })).toEqual({ status: "signed-out" });
+      expect(await port.deleteScan({ ...target, scanId: "s", time: "t" })).toEqual({ status: "signed-out" });
+      expect(logged.filter(([label]) => label === "Cloud connection unavailable:").slice(0, 1)).toEqual(logs);
+    },
+  );
+});
+
+describe("a port over a backend", () => {
+  it("restores the session kept from an earlier run, and says whether there was one", async () => {
+    const backend = memoryBackend();
+    const { port, logged } = portOver(async () => backend);
+    expect(await port.restoreSession()).toEqual({ status: "restored", session: null });
+    backend.holdSession(backend.addAccount("me@example.com", "secret1"));
+    expect(await port.restoreSession()).toEqual({ status: "restored", session: backend.heldSession() });
+    expect(logged).toEqual([
+      ["Supabase session restored:", { found: false }],
+      ["Supabase session restored:", { found: true }],
+    ]);
+    backend.beforeCall = () => {
+      throw new Error("storage locked");
+    };
+    expect(await port.restoreSession()).toEqual({ status: "failed" });
+    expect(logged).toContainEqual(["Supabase session check failed:", "storage locked"]);
+  });
+
+  it("passes every change of the session on, and the account operations through", async () => {
+    const backend = memoryBackend();
+    const { port } = portOver(async () => backend);
+    const changes: AccountChange[] = [];
+    await port.watchAccount((change) => changes.push(change));
+    const made = await port.signUp("me@example.com", "secret1");
+    expect(made).toEqual({ userId: "user-1", email: "me@example.com" });
+    await port.signOut();
+    expect(await port.signIn("me@example.com", "secret1")).toEqual(made);
+    await expect(port.signIn("me@example.com", "wrong")).rejects.toThrow("Invalid login credentials");
+    backend.holdSession(made, { kind: "password-recovery", session: made });
+    await port.requestPasswordReset("me@example.com", "https://site/reset");
+    await port.updatePassword("secret2");
+    expect(changes).toEqual([
+      { kind: "signed-in", session: made },
+      { kind: "signed-out" },
+      { kind: "signed-in", session: made },
+      { kind: "password-recovery", session: made },
+    ]);
+    expect(backend.calls).toEqual([
+      "signUp",
+      "signOut",
+      "signIn",
+      "signIn",
+      "requestPasswordReset",
+      "updatePassword",
+    ]);
+  });
+
+  it("checks that the window and the backend hold the same user", async () => {
+    const backend = memoryBackend();
+    const { port } = portOver(async () => backend);
+    expect(await port.isSignedIn(target)).toBe(false);
+    backend.holdSession(session);
+    expect(await port.isSignedIn(target)).toBe(true);
+    expect(await port.isSignedIn({ session, isCurrent: () => false })).toBe(false);
+    expect(await port.isSignedIn({ session: { userId: "", email: "" }, isCurrent: () => true })).toBe(false);
+    backend.holdSession({ userId: "user-2", email: "other@example.com" });
+    expect(await port.isSignedIn(target)).toBe(false);
+    backend.holdSession({ userId: "", email: "" });
+    expect(await port.isSignedIn({ session: { userId: "", email: "" }, isCurrent: () => true })).toBe(false);
+    backend.holdSession(session);
+    backend.beforeCall = () => {
+      throw new Error("storage locked");
+    };
+    expect(await port.isSignedIn(target)).toBe(false);
+  });
+});
+
+describe("the sign-out", () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it("gives up after 5 seconds without an answer, and not before", async () => {
+    const backend = memoryBackend();
+    backend.beforeCall = () => new Promise(() => undefined);
+    const { port } = portOver(async () => backend);
+    let outcome = "";
+    const signingOut = port.signOut().then(
+      () => {
+        outcome = "done";
+      },
+      (error: Error) => {
+        outcome = error.message;
+      },
+    );
+    await vi.advanceTimersByTimeAsync(signOutTimeoutMilliseconds - 1);
+    expect(outcome).toBe("");
+    await vi.advanceTimersByTimeAsync(1);
+    await signingOut;
+    expect(outcome).toBe("Sign out timed out.");
+    expect(signOutTimeoutMilliseconds).toBe(5000);
+  });
+
+  it("passes the backend's own failure on", async () => {
+    const backend = memoryBackend();
+    backend.beforeCall = () => {
+      throw new Error("network down");
+    };
+    await expect(portOver(async () => backend).port.signOut()).rejects.toThrow("network down");
+  });
+});

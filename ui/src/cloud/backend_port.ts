@@ -1,0 +1,87 @@
+// The cloud port over the hosted backend, connected the first time an operation needs it. Without a
+// usable project (or when connecting fails) every account operation fails with the text that says
+// so, and every sync ends as signed out.
+import { errorMessage } from "../library/sync_status";
+import type { CloudBackend } from "./backend";
+import type { CloudLogger, CloudPort } from "./cloud_port";
+import { noProjectText } from "./cloud_port";
+import { runFullSync } from "./full_sync";
+import { writeNoteRow } from "./note_write";
+import { isSameUser } from "./same_user";
+import { markScanDeleted } from "./scan_delete";
+
+/** How long the sign-out waits for the backend before it gives up. */
+export const signOutTimeoutMilliseconds = 5000;
+
+export interface BackendPortOptions {
+  /** The backend, made once; null when the build names no usable project. */
+  connect(): Promise<CloudBackend | null>;
+  logger: CloudLogger;
+  setTimeout(callback: () => void, milliseconds: number): unknown;
+}
+
+export function backendPort({ connect, logger, setTimeout }: BackendPortOptions): CloudPort {
+  async function connected(): Promise<CloudBackend | null> {
+    try {
+      return await connect();
+    } catch (error) {
+      logger.error("Cloud connection unavailable:", errorMessage(error));
+      return null;
+    }
+  }
+
+  async function project(): Promise<CloudBackend> {
+    const backend = await connected();
+    if (!backend) throw new Error(noProjectText);
+    return backend;
+  }
+
+  return {
+    async restoreSession() {
+      const backend = await connected();
+      if (!backend) return { status: "no-project" };
+      try {
+        const session = await backend.currentSession();
+        logger.log("Supabase session restored:", { found: session !== null });
+        return { status: "restored", session };
+      } catch (error) {
+        logger.error("Supabase session check failed:", errorMessage(error));
+        return { status: "failed" };
+      }
+    },
+    async watchAccount(listener) {
+      (await connected())?.watchSession(listener);
+    },
+    signUp: async (email, password) => (await project()).signUp(email, password),
+    signIn: async (email, password) => (await project()).signIn(email, password),
+    requestPasswordReset: async (email, redirectTo) =>
+      (await project()).requestPasswordReset(email, redirectTo),
+    updatePassword: async (password) => (await project()).updatePassword(password),
+    async signOut() {
+      const backend = await connected();
+      if (!backend) return;
+      const timeout = new Promise<never>((_, reject) => {
+        setTimeout(() => reject(new Error("Sign out timed out.")), signOutTimeoutMilliseconds);
+      });
+      // The timer fires even after the request has answered; that late rejection is nobody's concern.
+      timeout.catch(() => undefined);
+      await Promise.race([backend.signOut(), timeout]);
+    },
+    async isSignedIn(target) {
+      const backend = await connected();
+      return backend !== null && (await isSameUser(backend, target));
+    },
+    async fullSync(request) {
+      const backend = await connected();
+      return backend ? runFullSync(backend, logger, request) : { status: "signed-out" };
+    },
+    async writeNote(request) {
+      const backend = await connected();
+      return backend ? writeNoteRow(backend, logger, request) : { status: "signed-out" };
+    },
+    async deleteScan(request) {
+      const backend = await connected();
+      return backend ? markScanDeleted(backend, logger, request) : { status: "signed-out" };
+    },
+  };
+}

@@ -1,0 +1,26 @@
+// What the window keeps on this computer between runs, as the store asks for it: the history with
+// its active scan, the notes, the last sync time, the scan settings, one-time flags and the plan
+// cache. Every write reports a refusal instead of throwing, so the change stays in memory.
+import type { LoadingState } from "./local_state";
+import type { NotesMap, NoteTimes } from "./notes";
+import type { ScanRecord, ScanSettings } from "./records";
+import type { WriteOutcome } from "./storage";
+
+/** The one-time flags: a prompt or screen that the user has put away for good. */
+export type LocalFlag = "backupPromptDismissed" | "firstScanEducationDismissed";
+
+export interface LocalData {
+  /** The start-up load: everything at once but the notes, which follow once they are opened. */
+  startLoading(): LoadingState;
+  saveHistory(history: readonly ScanRecord[], activeScanId: string): WriteOutcome;
+  saveActiveScanId(activeScanId: string): WriteOutcome;
+  /** The notes and their times together, or neither; writes land in the order they were asked for. */
+  saveNotes(notes: NotesMap, noteUpdatedAt: NoteTimes): Promise<WriteOutcome>;
+  saveLastSyncAt(time: string): WriteOutcome;
+  saveScanSettings(settings: ScanSettings): WriteOutcome;
+  isFlagSet(flag: LocalFlag): boolean;
+  setFlag(flag: LocalFlag): WriteOutcome;
+  /** The rebuild plan cached under a key, or undefined. */
+  cachedPlan(key: string): unknown;
+  saveCachedPlan(key: string, plan: unknown, cachedAt: string): WriteOutcome;
+}

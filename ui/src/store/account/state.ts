@@ -1,0 +1,87 @@
+// The cloud account and its sync: the signed-in session, the account dialog, the sync status line
+// and the time of the last successful cloud operation.
+import type { CloudSession } from "../../cloud/cloud_port";
+import type { ReinstallNote } from "../../library/notes";
+
+export type AccountMode = "signin" | "signup" | "forgot" | "reset";
+
+/** Whether opening the account dialog puts an open Reinstall Wizard aside until a sign-in. */
+export type WizardHandling = "stash-wizard" | "leave-wizard";
+
+/** The account dialog: whether it shows, its mode, its fields and its message line. */
+export interface AccountDialogState {
+  open: boolean;
+  mode: AccountMode;
+  email: string;
+  password: string;
+  newPassword: string;
+  termsAccepted: boolean;
+  message: string;
+}
+
+/** The account dialog's fields that the user types or ticks. */
+export type AccountFields = Pick<AccountDialogState, "email" | "password" | "newPassword" | "termsAccepted">;
+
+/** What asked for a full sync; the log names it. */
+export type FullSyncSource =
+  "signin" | "signup" | "auth-state-change" | "scan-complete" | "vendor-edit" | "vendor-reset";
+
+export interface AccountSliceFields {
+  /** The signed-in session, or none: the one signed-in state that the screens and every sync read. */
+  session: CloudSession | null;
+  dialog: AccountDialogState;
+  /** An account operation (a dialog submit or the sign-out) is under way. */
+  busy: boolean;
+  /** The machine card's line about the cloud sync. */
+  syncStatus: string;
+  lastSyncAt: string;
+}
+
+export interface AccountActions {
+  restoreLastSyncAt(time: string): void;
+  /** Restores the stored session and follows every change of it, for the life of the page. */
+  watch(): Promise<void>;
+  openDialog(mode: AccountMode, wizard: WizardHandling): void;
+  /** The backdrop: closes the dialog and empties everything but the e-mail. */
+  closeDialog(): void;
+  edit(changes: Partial<AccountFields>): void;
+  /** "Forgot password?" and the switch line's buttons. */
+  switchMode(mode: AccountMode): void;
+  submit(): Promise<void>;
+  signOut(): Promise<void>;
+  openTermsPage(): Promise<void>;
+  openPrivacyPage(): Promise<void>;
+}
+
+export interface SyncActions {
+  /** Starts a full sync while signed in; one runs at a time, and requests meanwhile make one more. */
+  requestFullSync(source: FullSyncSource): void;
+  /** Sends one saved note; answers whether it reached the cloud. */
+  syncNote(key: string, note: ReinstallNote, time: string): Promise<boolean>;
+  /** Sends the tombstone of a note deleted at `time`; answers whether it reached the cloud. */
+  syncNoteDeletion(key: string, time: string): Promise<boolean>;
+  /** Marks a scan deleted in the cloud, in the background, while signed in. */
+  deleteScanInCloud(scanId: string): void;
+  /** Resolves once no cloud sync started so far is under way. */
+  whenCloudIdle(): Promise<void>;
+}
+
+export type AccountSlice = AccountSliceFields & AccountActions & SyncActions;
+
+const closedAccountDialog: AccountDialogState = Object.freeze({
+  open: false,
+  mode: "signin",
+  email: "",
+  password: "",
+  newPassword: "",
+  termsAccepted: false,
+  message: "",
+});
+
+export const initialAccount: AccountSliceFields = {
+  session: null,
+  dialog: closedAccountDialog,
+  busy: false,
+  syncStatus: "",
+  lastSyncAt: "",
+};

@@ -1,0 +1,41 @@
+// The reinstall notes: every note with its change time, and the notes dialog with its working copy.
+import type { NotesState } from "../../library/local_state";
+import type { OpenedNotes } from "../../library/note_protection";
+import type { NotesMap, NoteTimes, ReinstallNote } from "../../library/notes";
+
+export type NoteKind = "vendor" | "plugin";
+
+export interface NotesDialogState {
+  kind: NoteKind;
+  key: string;
+  title: string;
+  working: ReinstallNote;
+  passwordShown: boolean;
+  /** The save or delete is waiting for the cloud's answer. */
+  busy: boolean;
+}
+
+export interface NotesFields {
+  notes: NotesMap;
+  noteUpdatedAt: NoteTimes;
+  dialog: NotesDialogState | null;
+}
+
+export interface NotesActions {
+  /** Holds the note times read at start; the notes follow once opened. */
+  restoreTimes(noteUpdatedAt: NoteTimes): void;
+  /** Holds the notes opened at start; a note saved while they were being opened is the newer one. */
+  restoreOpened(opened: OpenedNotes): void;
+  openDialog(kind: NoteKind, key: string, title: string): void;
+  edit(changes: Partial<ReinstallNote>): void;
+  togglePassword(): void;
+  cancel(): void;
+  save(): Promise<void>;
+  remove(): Promise<void>;
+  /** Holds and stores the notes that a cloud sync merged. */
+  applySynced(state: NotesState): Promise<void>;
+}
+
+export type NotesSlice = NotesFields & NotesActions;
+
+export const initialNotes: NotesFields = { notes: {}, noteUpdatedAt: {}, dialog: null };
