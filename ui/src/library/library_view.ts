@@ -38,7 +38,10 @@ export function filterPlugins(
   return plugins.filter((_, index) => (searchTexts[index] ?? "").includes(wanted));
 }
 
-/** Whether each plug-in of the scan is installed on this computer, by the history's evidence. */
+/**
+ * Whether each plug-in of the scan is installed on this computer, by the evidence of the scans at
+ * hand, which hold the newest scan of this computer when there is one.
+ */
 export function installedFlags(
   scan: ScanRecord | undefined,
   history: readonly ScanRecord[],
@@ -65,7 +68,10 @@ export function deriveLibraryView(
   };
 }
 
-/** The library view worked out afresh, for actions; the screens keep the steps apart to redraw less. */
+/**
+ * The library view worked out afresh, for actions, from the scans held whole; the screens keep the
+ * steps apart to redraw less.
+ */
 export function libraryViewOf(
   history: readonly ScanRecord[],
   activeScanId: string,

@@ -1,7 +1,6 @@
 // The machine card: which computer the active scan shows, the scan history and its inline status.
 import { Trash2 } from "lucide-react";
 import { scanLabel } from "../library/display_time";
-import { activeScanOf } from "../library/library_view";
 import { normalizeMachineName, normalizePlatform } from "../library/records";
 import { useApp } from "./use_app";
 
@@ -13,7 +12,7 @@ export function MachineCard() {
   const syncStatus = useApp((state) => state.account.syncStatus);
   const chooseScan = useApp((state) => state.library.chooseScan);
   const requestScanDeletion = useApp((state) => state.dialogs.requestScanDeletion);
-  const activeScan = activeScanOf(history, activeScanId);
+  const activeScan = activeScanId ? history.find((scan) => scan.id === activeScanId) : undefined;
   const machineName = normalizeMachineName(activeScan?.machineName ?? machine.name);
   const platform = normalizePlatform(activeScan?.platform ?? machine.platform);
   const inlineStatus = scanNotice || syncStatus;

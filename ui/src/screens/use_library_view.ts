@@ -1,5 +1,5 @@
-// The library view as the screens draw it. Search texts are prepared once per scan and the
-// installed test once per history, so a keystroke only filters and groups.
+// The library view as the screens draw it, from the scans held whole. Search texts are prepared once
+// per scan and the installed test once per set of held scans, so a keystroke only filters and groups.
 import { useMemo } from "react";
 import { thisComputerOf } from "../library/installed";
 import type { LibraryView } from "../library/library_view";
@@ -7,15 +7,15 @@ import { activeScanOf, deriveLibraryView, installedFlags, pluginSearchText } fro
 import { useApp } from "./use_app";
 
 export function useLibraryView(): LibraryView {
-  const history = useApp((state) => state.library.history);
+  const heldScans = useApp((state) => state.library.heldScans);
   const activeScanId = useApp((state) => state.library.activeScanId);
   const typed = useApp((state) => state.library.searchText);
   const machine = useApp((state) => state.library.machine);
-  const scan = useMemo(() => activeScanOf(history, activeScanId), [history, activeScanId]);
+  const scan = useMemo(() => activeScanOf(heldScans, activeScanId), [heldScans, activeScanId]);
   const searchTexts = useMemo(() => (scan ? scan.plugins.map(pluginSearchText) : []), [scan]);
   const installed = useMemo(
-    () => installedFlags(scan, history, thisComputerOf(machine)),
-    [scan, history, machine],
+    () => installedFlags(scan, heldScans, thisComputerOf(machine)),
+    [scan, heldScans, machine],
   );
   return useMemo(
     () => deriveLibraryView(scan, searchTexts, installed, typed),

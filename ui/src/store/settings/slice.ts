@@ -30,10 +30,10 @@ export function settingsSlice(context: SliceContext<SettingsFields>, siteUrl: st
     ...initialSettings(siteUrl),
     restore: (scanSettings) => set({ scanSettings }),
     edit: (settings) => set({ scanSettings: normalizeScanSettings(settings) }),
-    save(settings) {
+    async save(settings) {
       const scanSettings = normalizeScanSettings(settings);
       set({ scanSettings });
-      get().window.reportWrite(env.data.saveScanSettings(scanSettings));
+      get().window.reportWrite(await env.data.saveScanSettings(scanSettings));
     },
     makerSiteUrl,
     async checkForUpdate() {
