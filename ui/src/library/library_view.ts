@@ -39,15 +39,17 @@ export function filterPlugins(
 }
 
 /**
- * Whether each plug-in of the scan is installed on this computer, by the evidence of the scans at
- * hand, which hold the newest scan of this computer when there is one.
+ * Whether each plug-in of the scan is installed on this computer: by the paths of the scan known to
+ * exist here, and by the evidence of the scans at hand, which hold the newest scan of this computer
+ * when there is one.
  */
 export function installedFlags(
   scan: ScanRecord | undefined,
   history: readonly ScanRecord[],
   computer: ThisComputer,
+  existingPaths: ReadonlySet<string>,
 ): ReadonlyMap<LibraryPlugin, boolean> {
-  const isInstalledHere = installedTest(history, computer);
+  const isInstalledHere = installedTest(history, computer, existingPaths);
   return new Map((scan?.plugins ?? []).map((plugin) => [plugin, isInstalledHere(plugin)] as const));
 }
 
@@ -77,13 +79,14 @@ export function libraryViewOf(
   activeScanId: string,
   searchText: string,
   computer: ThisComputer,
+  existingPaths: ReadonlySet<string>,
 ): LibraryView {
   const scan = activeScanOf(history, activeScanId);
   const plugins = scan?.plugins ?? [];
   return deriveLibraryView(
     scan,
     plugins.map(pluginSearchText),
-    installedFlags(scan, history, computer),
+    installedFlags(scan, history, computer, existingPaths),
     searchText,
   );
 }

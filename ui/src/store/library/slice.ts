@@ -1,5 +1,6 @@
 // The library and its scans: the history and the active scan, the view's search and groups,
-// revealing files, vendor edits and plug-ins moved to the Trash. The scan itself is in scan.ts.
+// revealing files, vendor edits and plug-ins moved to the Trash. The scan itself is in scan.ts, the
+// check of which paths exist here in path_check.ts; it runs whenever the active scan changes.
 import { focusAfterRemoval, focusOnVendorOf } from "../../library/focus_request";
 import {
   type HistoryStep,
@@ -19,6 +20,7 @@ import { normalizeLibraryPlugin, normalizeScan, summaryOf } from "../../library/
 import { isRecord } from "../../library/values";
 import { vendorBeforeEdits } from "../../library/vendors";
 import type { SliceContext } from "../app_state";
+import { pathCheckActions } from "./path_check";
 import { scanActions } from "./scan";
 import type { LibraryFields, LibrarySlice, VendorChange } from "./state";
 import { initialLibrary } from "./state";
@@ -45,9 +47,25 @@ function withHeld(held: readonly ScanRecord[], scans: readonly ScanRecord[]): Sc
   return [...scans, ...held.filter((scan) => !ids.has(scan.id))];
 }
 
-export function librarySlice(context: SliceContext<LibraryFields>): LibrarySlice {
-  const { set, get, env } = context;
+export function librarySlice(sliceContext: SliceContext<LibraryFields>): LibrarySlice {
+  const { get, env } = sliceContext;
   const library = () => get().library;
+  const shownScan = () => activeScanOf(library().heldScans, library().activeScanId);
+
+  /**
+   * Changes the library's fields, and checks the paths again when the scan shown becomes another
+   * one or gets other plug-ins (a new scan, a choice in the history, a deletion, a move to the
+   * Trash, a sync, a scan read whole at start).
+   */
+  function set(changes: Partial<LibraryFields>) {
+    const before = shownScan();
+    sliceContext.set(changes);
+    const after = shownScan();
+    if (after && (after.id !== before?.id || after.plugins !== before.plugins))
+      pathChecks.checkExistingPaths();
+  }
+  const context: SliceContext<LibraryFields> = { ...sliceContext, set };
+  const pathChecks = pathCheckActions(context);
   // The latest choice of a scan: a scan read whole after a later choice is not shown.
   let choice = 0;
 
@@ -116,6 +134,7 @@ export function librarySlice(context: SliceContext<LibraryFields>): LibrarySlice
   return {
     ...initialLibrary,
     ...scanActions(context, apply),
+    ...pathChecks,
     restore({ history, activeScanId, activeScan }) {
       set({ history, activeScanId, heldScans: activeScan ? [activeScan] : [], historyLoaded: true });
       void holdNeededScans();

@@ -1,5 +1,5 @@
 // The library and its scans: the scan history with the active scan, the view's search and open
-// groups, the scan under way with its progress, and this computer.
+// groups, the scan under way with its progress, this computer, and which of a scan's paths exist here.
 //
 // The window holds the summary of every scan (`history`) and only a few scans whole (`heldScans`):
 // the active one and the newest scan of this computer, which the installed test compares with.
@@ -8,6 +8,8 @@
 import type { MachineIdentity } from "../../library/backend_records";
 import type { HistoryAfterMerge } from "../../library/cloud_merge";
 import type { HistoryState } from "../../library/local_state";
+import type { ExistingPathsByScan } from "../../library/path_answers";
+import { noAnswers } from "../../library/path_answers";
 import type { LibraryPlugin, ScanRecord, ScanSettings, ScanSummary } from "../../library/records";
 
 export interface LibraryFields {
@@ -28,6 +30,8 @@ export interface LibraryFields {
   /** The machine card's notice about the last scan or deletion. */
   scanNotice: string;
   machine: MachineIdentity;
+  /** Per scan id, the latest answer of the check of its plug-ins' paths on this computer. */
+  existingPaths: ExistingPathsByScan;
 }
 
 /** What the vendor of an edited plug-in becomes: the typed vendor, or the scanner's on a reset. */
@@ -67,6 +71,13 @@ export interface LibraryActions {
    * merge changed are written.
    */
   applySyncedHistory(merge: (current: HistoryState) => HistoryAfterMerge): Promise<void>;
+  /**
+   * Asks which paths of the active scan's plug-ins exist on this computer now. It runs by itself
+   * whenever the active scan changes; the window asks again when it regains the focus.
+   */
+  checkExistingPaths(): void;
+  /** Resolves once no path check is under way or waiting. */
+  whenPathsChecked(): Promise<void>;
 }
 
 export type LibrarySlice = LibraryFields & LibraryActions;
@@ -82,4 +93,5 @@ export const initialLibrary: LibraryFields = {
   progressIndex: 0,
   scanNotice: "",
   machine: { name: "This Computer", platform: "Unknown" },
+  existingPaths: noAnswers,
 };

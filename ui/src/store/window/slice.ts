@@ -1,30 +1,32 @@
 // The window's status line, focus requests, links, and the start-up that fills every feature.
 import { writeFailedText } from "../../library/note_protection";
-
-/** Said after a reason why the local data cannot be read or written. */
-export const unsavedInThisWindowText = "Changes made in this window are not saved.";
-
 import type { SliceContext } from "../app_state";
 import type { WindowFields, WindowSlice } from "./state";
 import { initialWindow } from "./state";
+
+/** Said after a reason why the local data cannot be read or written. */
+export const unsavedInThisWindowText = "Changes made in this window are not saved.";
 
 export function windowSlice(context: SliceContext<WindowFields>, supportEmail: string): WindowSlice {
   const { set, get, env } = context;
 
   /**
    * Fills each feature from the local data: the active scan with the summaries of the others and the
-   * small values first, so that the library paints, then the notes. The machine identity and the
-   * vendor catalogue are asked for once the first reads are on their way, since the native side
-   * answers in the order it is asked.
+   * small values first, so that the library paints, then the notes. The restored history is judged
+   * against this computer, so it is shown once `identity` (asked for first) has answered, rather than
+   * showing every plug-in missing for a moment. The vendor catalogue is refreshed once the first
+   * reads are on their way, since the native side answers in the order it is asked.
    */
-  async function loadLocalData(askTheRest: () => Promise<unknown>) {
+  async function loadLocalData(identity: Promise<void>) {
     const { library } = get();
     const opening = await env.data.open();
     if (!opening.ok) {
       env.logger.error("Local data unavailable:", opening.failure);
+      const aliases = refreshVendorAliases();
+      await identity;
       library.restore({ history: [], activeScanId: "", activeScan: undefined });
       set({ status: `${opening.failure} ${unsavedInThisWindowText}` });
-      await askTheRest();
+      await aliases;
       return;
     }
     for (const notice of opening.notices) env.logger.warn("Local data:", notice);
@@ -34,15 +36,17 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
     const summaries = env.data.readScanSummaries();
     const values = env.data.readStartValues();
     const notes = env.data.readNotes();
-    const rest = askTheRest();
+    const aliases = refreshVendorAliases();
     try {
       const [read, history, start] = await Promise.all([active, summaries, values]);
       get().settings.restore(start.scanSettings);
       get().account.restoreLastSyncAt(start.lastSyncAt);
       get().dialogs.restoreBackupPrompt(start.backupPromptDismissed);
+      await identity;
       library.restore({ history, activeScanId: read.activeScanId, activeScan: read.scan });
     } catch (error) {
       env.logger.error("Local data unreadable:", error);
+      await identity;
       library.restore({ history: [], activeScanId: "", activeScan: undefined });
       set({ status: `${String(error)} ${unsavedInThisWindowText}` });
     }
@@ -51,7 +55,7 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
     } catch (error) {
       env.logger.error("Reinstall notes could not be read:", error);
     }
-    await rest;
+    await aliases;
   }
 
   async function refreshVendorAliases() {
@@ -74,10 +78,9 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
   return {
     ...initialWindow,
     startUp: async () => {
-      const askTheRest = () => Promise.all([refreshVendorAliases(), get().library.loadMachineIdentity()]);
+      // A restored session starts a sync of the notes, so it waits until they are open.
       await Promise.all([
-        // A restored session starts a sync of the notes, so it waits until they are open.
-        loadLocalData(askTheRest).then(() => get().account.watch()),
+        loadLocalData(get().library.loadMachineIdentity()).then(() => get().account.watch()),
         get().settings.checkForUpdate(),
       ]);
     },

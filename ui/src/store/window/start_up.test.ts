@@ -3,7 +3,7 @@ import storedByEarlierVersion from "../../../../tests/fixtures/local_storage/sto
 import { memoryLocalDatabase } from "../../library/memory_local_database";
 import type { NoteSealer } from "../../library/note_protection";
 import { summaryOf } from "../../library/records";
-import { activeScan, makeTestStore, plugin, scan, storedScans } from "../test_support";
+import { activeScan, deferred, makeTestStore, plugin, scan, storedScans } from "../test_support";
 
 function versionFile(body: unknown, status = 200): Response {
   return new Response(JSON.stringify(body), { status });
@@ -34,6 +34,25 @@ describe("start-up", () => {
     expect(state.dialogs.updateNotice).toBeNull();
     expect(fetch).toHaveBeenCalledWith("https://site.example/version.json", { cache: "no-store" });
     expect(logged).toContainEqual(["Vendor aliases refreshed:", "up to date"]);
+  });
+
+  it("shows the restored history only once this computer is known, so nothing shows missing for a moment", async () => {
+    const stored = { ...scan("2025-01-01T00:00:00.000Z", []), machineId: "m-1" };
+    const { store, host, fetch } = windowStore({
+      stored: { history: [stored] },
+    });
+    fetch.mockResolvedValue(versionFile({ version: "0.1.3" }));
+    const identity = deferred<{ name: string; platform: string; machineId: string }>();
+    host.getMachineIdentity.mockReturnValue(identity.promise);
+    const starting = store.getState().window.startUp();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(store.getState().library.history).toEqual([]);
+    expect(store.getState().library.historyLoaded).toBe(false);
+    identity.resolve({ name: "Studio", platform: "Linux", machineId: "m-1" });
+    await starting;
+    expect(store.getState().library.machine).toEqual({ name: "Studio", platform: "Linux", machineId: "m-1" });
+    expect(store.getState().library.history).toEqual([summaryOf(stored)]);
+    expect(activeScan(store.getState())).toEqual(stored);
   });
 
   it("opens the update notice with the defaults for missing notes and link", async () => {
@@ -127,16 +146,16 @@ describe("the start-up read of the local data", () => {
   const olderHere = mine("2025-01-01T00:00:00.000Z");
   const fromOldMac = scan("2025-03-01T00:00:00.000Z", [plugin({ name: "Old" })], { machineName: "Old Mac" });
 
-  it("reads the active scan and the summaries first, then asks the native side for the rest", async () => {
+  it("asks for this computer first, then reads the active scan and the summaries before the rest", async () => {
     const test = windowStore({ stored: { history: [fromOldMac, newestHere, olderHere] } });
     test.fetch.mockResolvedValue(versionFile({ version: "0.1.3" }));
     await test.state().window.startUp();
     const order = (mock: { mock: { invocationCallOrder: number[] } }) =>
       mock.mock.invocationCallOrder[0] ?? 0;
     const { host } = test;
+    expect(order(host.getMachineIdentity)).toBeLessThan(order(host.readLocalDataStatus));
     expect(order(host.readLocalDataStatus)).toBeLessThan(order(host.readActiveScan));
     expect(order(host.readActiveScan)).toBeLessThan(order(host.readScanSummaries));
-    expect(order(host.readScanSummaries)).toBeLessThan(order(host.getMachineIdentity));
     expect(order(host.readScanSummaries)).toBeLessThan(order(host.refreshVendorAliasCache));
     // The active scan, and once the identity is known this computer's newest, held whole; no more.
     expect(host.readScanHistory).not.toHaveBeenCalled();

@@ -4,6 +4,7 @@ import type { MemoryLocalDatabase } from "../../library/memory_local_database";
 import { planCacheKey } from "../../library/plan_cache";
 import {
   databaseWith,
+  deferred,
   type FakeHost,
   fakeHost,
   makeTestStore,
@@ -27,17 +28,6 @@ const plan = {
   steps: ["Sign in.", "Download."],
   downloadUrl: "https://x.example/dl",
 };
-
-/** A promise and the functions that settle it, for answers that arrive when the test says. */
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((settle, fail) => {
-    resolve = settle;
-    reject = fail;
-  });
-  return { promise, resolve, reject };
-}
 
 function cachedKeys(database: MemoryLocalDatabase): string[] {
   return Object.keys(database.contents().plans);
