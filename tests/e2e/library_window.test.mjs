@@ -179,6 +179,22 @@ class LibraryWindow extends Window {
     );
   }
 
+  /** Waits for a vendor's note summary to read text: the notes are opened after the library shows. */
+  async expectSummary(vendor, text) {
+    let last;
+    try {
+      await waitUntil(
+        async () => {
+          last = await this.summaryOf(vendor);
+          return last === text;
+        },
+        { message: `the note summary of ${vendor}` },
+      );
+    } catch {
+      assert.equal(last, text);
+    }
+  }
+
   sectionXpath(vendor) {
     return `//section[contains(@class, "vendor-section")][.//h3//*[contains(@class, "vendor-section__name")][normalize-space(.)=${xpathLiteral(vendor)}]]`;
   }
@@ -529,7 +545,7 @@ describe("the library window", () => {
     assert.equal(before.selected, 1);
     assert.equal(await second.window.countsLine(), "4 plugins · 3 vendors · 1 missing");
     await second.window.toggleGroup("Soundtoys");
-    assert.equal(await second.window.summaryOf("Soundtoys"), "Authorise in Soundtoys Product Manager.");
+    await second.window.expectSummary("Soundtoys", "Authorise in Soundtoys Product Manager.");
   });
 
   test("a licence key in a note is nowhere in the clear under the data folder, and a damaged entry survives a save", async () => {
@@ -560,17 +576,21 @@ describe("the library window", () => {
     // A restart opens the note; then one stored entry is damaged as a disk error would.
     const second = await freshWindow(first.dataDir);
     await second.window.toggleGroup("FabFilter");
-    assert.equal(
-      await second.window.summaryOf("FabFilter"),
+    await second.window.expectSummary(
+      "FabFilter",
       "Authentication: License key\nLicense key saved\nInstaller is in the account area.",
     );
-    const damaged =
-      await second.app.execute(`const notes = JSON.parse(localStorage.getItem("rackward-notes"));
+    const { value: damaged } = await second.app.settle(`(async () => {
+      const { notes } = await window.rackwardHost.invoke("read_notes");
       const sealed = notes["vendor:fabfilter"];
       const damaged = sealed.slice(0, 30) + (sealed[30] === "A" ? "B" : "A") + sealed.slice(31);
-      notes["vendor:soundtoys"] = damaged;
-      localStorage.setItem("rackward-notes", JSON.stringify(notes));
-      return damaged;`);
+      await window.rackwardHost.invoke("change_notes", {
+        put: { "vendor:soundtoys": damaged },
+        remove: [],
+        noteUpdatedAt: {},
+      });
+      return damaged;
+    })()`);
     await close(second.app);
 
     const third = await freshWindow(first.dataDir);
@@ -578,7 +598,9 @@ describe("the library window", () => {
     await third.window.type("Additional Notes", "Room presets are in the cloud.");
     await third.window.press("Save Info");
     await third.window.waitForStatus("Reinstall info saved locally.");
-    const stored = await third.app.execute('return JSON.parse(localStorage.getItem("rackward-notes"))');
+    const { value: stored } = await third.app.settle(
+      'window.rackwardHost.invoke("read_notes").then((read) => read.notes)',
+    );
     assert.equal(stored["vendor:soundtoys"], damaged, "the damaged entry is kept byte for byte");
     assert.deepEqual(Object.keys(stored).sort(), [
       "vendor:fabfilter",

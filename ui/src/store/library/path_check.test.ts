@@ -79,7 +79,7 @@ describe("checking which paths of the shown scan exist here", () => {
       "the window opens on a stored history",
       (test) => {
         seed(test.store, { library: { history: [], activeScanId: "" } });
-        test.state().library.restore({
+        return test.state().library.restore({
           history: [summaryOf(hereScan), summaryOf(oldScan)],
           activeScanId: oldScan.id,
           activeScan: oldScan,

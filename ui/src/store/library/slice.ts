@@ -135,9 +135,22 @@ export function librarySlice(sliceContext: SliceContext<LibraryFields>): Library
     ...initialLibrary,
     ...scanActions(context, apply),
     ...pathChecks,
-    restore({ history, activeScanId, activeScan }) {
-      set({ history, activeScanId, heldScans: activeScan ? [activeScan] : [], historyLoaded: true });
-      void holdNeededScans();
+    async restore({ history, activeScanId, activeScan }) {
+      // The scan the installed test compares with is read before anything shows, so that the first
+      // view already counts what is missing here.
+      const held = activeScan ? [activeScan] : [];
+      const missing = scansToHold(history, activeScanId, thisComputerOf(library().machine)).filter(
+        (id) => !held.some((scan) => scan.id === id),
+      );
+      if (missing.length > 0) {
+        try {
+          held.push(...(await env.data.readScans(missing)));
+        } catch (error) {
+          env.logger.error("Could not read scans:", error);
+        }
+      }
+      set({ history, activeScanId, heldScans: held, historyLoaded: true });
+      await holdNeededScans();
     },
 
     async loadMachineIdentity() {

@@ -45,8 +45,11 @@ export interface RestoredHistory {
 }
 
 export interface LibraryActions {
-  /** Holds the history read at start (or nothing, when it could not be read); nothing is written. */
-  restore(restored: RestoredHistory): void;
+  /**
+   * Holds the history read at start (or nothing, when it could not be read), once the scans that the
+   * view needs whole are read too; nothing is written.
+   */
+  restore(restored: RestoredHistory): Promise<void>;
   loadMachineIdentity(): Promise<void>;
   startScan(settings: ScanSettings): Promise<void>;
   /** Makes a scan active, reading it whole first when it is not held. */

@@ -24,7 +24,7 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
       env.logger.error("Local data unavailable:", opening.failure);
       const aliases = refreshVendorAliases();
       await identity;
-      library.restore({ history: [], activeScanId: "", activeScan: undefined });
+      await library.restore({ history: [], activeScanId: "", activeScan: undefined });
       set({ status: `${opening.failure} ${unsavedInThisWindowText}` });
       await aliases;
       return;
@@ -43,11 +43,11 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
       get().account.restoreLastSyncAt(start.lastSyncAt);
       get().dialogs.restoreBackupPrompt(start.backupPromptDismissed);
       await identity;
-      library.restore({ history, activeScanId: read.activeScanId, activeScan: read.scan });
+      await library.restore({ history, activeScanId: read.activeScanId, activeScan: read.scan });
     } catch (error) {
       env.logger.error("Local data unreadable:", error);
       await identity;
-      library.restore({ history: [], activeScanId: "", activeScan: undefined });
+      await library.restore({ history: [], activeScanId: "", activeScan: undefined });
       set({ status: `${String(error)} ${unsavedInThisWindowText}` });
     }
     try {

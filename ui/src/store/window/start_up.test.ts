@@ -149,7 +149,15 @@ describe("the start-up read of the local data", () => {
   it("asks for this computer first, then reads the active scan and the summaries before the rest", async () => {
     const test = windowStore({ stored: { history: [fromOldMac, newestHere, olderHere] } });
     test.fetch.mockResolvedValue(versionFile({ version: "0.1.3" }));
+    // What the first view of the history holds whole: the scan the installed test compares with is there.
+    let firstShown: string[] | undefined;
+    const unsubscribe = test.store.subscribe((state) => {
+      if (state.library.historyLoaded && !firstShown)
+        firstShown = state.library.heldScans.map((held) => held.id).sort();
+    });
     await test.state().window.startUp();
+    unsubscribe();
+    expect(firstShown).toEqual([fromOldMac.id, newestHere.id].sort());
     const order = (mock: { mock: { invocationCallOrder: number[] } }) =>
       mock.mock.invocationCallOrder[0] ?? 0;
     const { host } = test;
