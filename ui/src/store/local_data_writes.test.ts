@@ -84,6 +84,30 @@ describe("changes of the history", () => {
     expect(test.state().library.history).toHaveLength(2);
     expect(storedScans(test.database)).toHaveLength(1);
   });
+
+  it("says a scan is deleted only once the deletion is stored", async () => {
+    const [kept, doomed] = [scanAt(2), scanAt(1)];
+    const refused = "Could not save the scan history: attempt to write a readonly database.";
+    const test = storeWithHistory([doomed, kept]);
+    let answer: (value: null) => void = () => {};
+    test.host.changeScanHistory
+      .mockReturnValueOnce(new Promise((resolve) => (answer = resolve)))
+      .mockRejectedValueOnce(refused);
+    const deleting = test.state().library.deleteScan(doomed.id);
+    await Promise.resolve();
+    expect(test.state().library.history).toEqual([summaryOf(kept)]);
+    expect(test.state().library.scanNotice).toBe("");
+    answer(null);
+    await deleting;
+    expect(test.state().library.scanNotice).toBe("Deleted selected scan from history.");
+
+    seed(test.store, { library: { scanNotice: "" } });
+    await test.state().library.deleteScan(kept.id);
+    expect(test.state().library.scanNotice).toBe("");
+    expect(test.state().window.status).toBe(
+      `Could not save the change on this computer. ${refused} The change stays until the window closes.`,
+    );
+  });
 });
 
 describe("a cloud merge", () => {

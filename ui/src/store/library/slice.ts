@@ -198,9 +198,9 @@ export function librarySlice(sliceContext: SliceContext<LibraryFields>): Library
       set({ expandedGroups: {}, searchText: "" });
       const written = apply(scanDeleted(library().history, scanId));
       get().account.deleteScanInCloud(scanId);
-      set({ scanNotice: "Deleted selected scan from history." });
       get().window.requestFocus({ target: "scan-history" });
-      await written;
+      // Said once stored, so that a window closed right after it never brings the scan back.
+      if (await written) set({ scanNotice: "Deleted selected scan from history." });
     },
 
     setSearchText: (searchText) => set({ searchText }),
