@@ -11,18 +11,13 @@ import type { ScanHistoryChange } from "./local_database";
 import type { OpenedNotes } from "./note_protection";
 import type { NotesMap, NoteTimes } from "./notes";
 import type { ScanRecord, ScanSettings, ScanSummary } from "./records";
+import type { WriteOutcome } from "./write_outcome";
 
 /** The one-time flags: a prompt or screen that the user has put away for good. */
 export type LocalFlag = "backupPromptDismissed" | "firstScanEducationDismissed";
 
-/**
- * The result of a write: a refused one names what was being written and carries the reason (the
- * native side's error text, or a `NoteSealingError`).
- */
-export type WriteOutcome = { ok: true } | { ok: false; key: string; error: unknown };
-
-/** The outcome of a write that went through. */
-export const writeSucceeded: WriteOutcome = Object.freeze({ ok: true });
+export type { WriteOutcome } from "./write_outcome";
+export { writeSucceeded } from "./write_outcome";
 
 /**
  * One change of the stored history: the scans written whole (a held one is replaced in its place, a

@@ -3,9 +3,10 @@
 // clear; the note keys stay plain. An entry stored in the clear by an earlier version reads as it
 // stands and is sealed again soon after. An entry that cannot be opened is never lost: it stays out
 // of the notes in memory and stays stored as it is, until a note saved under its key replaces it.
-import type { WriteOutcome } from "./local_data";
+
 import type { NotesMap } from "./notes";
 import { isRecord } from "./values";
+import type { WriteOutcome } from "./write_outcome";
 
 /** The marks that sealed entries start with: "rk2:" names the key that sealed it, "rk1:" is older. */
 export const sealedNotePrefixes: readonly string[] = ["rk2:", "rk1:"];
