@@ -178,6 +178,10 @@ describe("the small values", () => {
     await test
       .state()
       .settings.save({ mode: "custom", includeFoldersText: "/opt/vst3", excludeFoldersText: "" });
+    // The same settings again, as a second scan with them saves them: nothing more is written.
+    await test
+      .state()
+      .settings.save({ mode: "custom", includeFoldersText: "/opt/vst3", excludeFoldersText: "" });
     await test.state().dialogs.dismissBackupPrompt();
     await test.state().dialogs.closeFirstScanScreen();
     expect(test.host.writeStoredValue.mock.calls).toEqual([
