@@ -32,6 +32,8 @@ export {
 } from "./cloud_rows";
 // Times and scans on screen.
 export { formatDisplayTime, scanLabel } from "./display_time";
+// The formats a default scan looks for.
+export { defaultScanFormatsText } from "./formats";
 // Installed on this computer.
 export {
   comparablePath,
@@ -134,6 +136,17 @@ export {
   serializeNote,
   vendorNoteKey,
 } from "./notes";
+// The package manager as a way back.
+export {
+  canInstallPackages,
+  distributionFamilyOf,
+  installablePackages,
+  isDebianPackageName,
+  type PackageInstall,
+  packageInstallFor,
+  packageInstallForAll,
+  packageManagerMethod,
+} from "./package_install";
 // The Reinstall Wizard's plan cache.
 export {
   loadPlanCache,

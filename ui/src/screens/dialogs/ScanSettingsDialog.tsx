@@ -1,4 +1,5 @@
 // "Choose scan settings": default folders or custom include and exclude lists.
+import { currentPlatform, defaultScanFormatsText } from "../../library";
 import { useApp } from "../../store/store_context";
 import { Dialog } from "./Dialog";
 
@@ -6,7 +7,7 @@ const modes = [
   {
     value: "default",
     title: "Default scan",
-    text: "Scan the standard AU, VST, VST3, CLAP, and AAX folders.",
+    text: `Scan the standard ${defaultScanFormatsText(currentPlatform())} folders.`,
   },
   {
     value: "custom",
