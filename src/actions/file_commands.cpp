@@ -53,8 +53,9 @@ MachineIdentity get_machine_identity(FileActions& file_actions) {
   return file_actions.machine_identity();
 }
 
-void to_json(nlohmann::json& json, const MachineIdentity& identity) {
-  json = nlohmann::json{{"name", identity.name}, {"platform", identity.platform}};
+void to_json(nlohmann::ordered_json& json, const MachineIdentity& identity) {
+  json = nlohmann::ordered_json{
+      {"name", identity.name}, {"platform", identity.platform}, {"distribution_family", identity.distribution_family}};
 }
 
 }  // namespace rackward

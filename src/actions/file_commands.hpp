@@ -17,7 +17,7 @@ Outcome<Nothing> reveal_in_finder(FileActions& file_actions, const std::string& 
 
 MachineIdentity get_machine_identity(FileActions& file_actions);
 
-// The command's answer on the wire: `name`, then `platform`.
-void to_json(nlohmann::json& json, const MachineIdentity& identity);
+// The command's answer on the wire: `name`, then `platform`, then `distribution_family`.
+void to_json(nlohmann::ordered_json& json, const MachineIdentity& identity);
 
 }  // namespace rackward

@@ -40,7 +40,7 @@ constexpr std::array<CommandEntry, 8> commands{{
      }},
     {"get_machine_identity",
      [](ArgumentReader&, CommandContext& context) {
-       return DispatchResult::resolved_with(get_machine_identity(context.file_actions));
+       return DispatchResult::resolved_with_ordered(get_machine_identity(context.file_actions));
      }},
     {"move_plugins_to_trash",
      [](ArgumentReader& arguments, CommandContext& context) {

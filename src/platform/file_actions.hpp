@@ -18,6 +18,9 @@ struct TrashReport {
 struct MachineIdentity {
   std::string name;
   std::string platform;
+  // The Linux distribution's family ("debian"), which says whose packages and package manager
+  // apply here; empty on other platforms and when it cannot be told.
+  std::string distribution_family = {};
 };
 
 class FileActions {

@@ -36,7 +36,7 @@ class RecordingFileActions final : public FileActions {
   }
   MachineIdentity machine_identity() override {
     calls.emplace_back("identity");
-    return {"Studio", "Linux"};
+    return {"Studio", "Linux", "debian"};
   }
   std::vector<std::string> calls;
 };
@@ -191,12 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
         AnsweredCase{"get_machine_identity",
                      "",
                      DispatchResult::Status::resolved,
-                     R"({"name":"Studio","platform":"Linux"})",
+                     R"({"name":"Studio","platform":"Linux","distribution_family":"debian"})",
                      {"identity"}},
         AnsweredCase{"get_machine_identity",
                      R"({"unused":true})",
                      DispatchResult::Status::resolved,
-                     R"({"name":"Studio","platform":"Linux"})",
+                     R"({"name":"Studio","platform":"Linux","distribution_family":"debian"})",
                      {"identity"}}),
     case_name<AnsweredCase>);
 
