@@ -28,11 +28,13 @@ std::size_t default_plugin_readers() {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, most_readers);
 }
 
-PluginReadingQueue::PluginReadingQueue(VendorCatalogueSource& catalogue, std::string search_page, std::size_t readers)
+PluginReadingQueue::PluginReadingQueue(VendorCatalogueSource& catalogue, std::string search_page, std::size_t readers,
+                                       ScanPackages* packages)
     : catalogue_(catalogue),
       search_page_(std::move(search_page)),
       readers_(std::max<std::size_t>(readers, 1)),
-      most_waiting_(readers_ == 1 ? 0 : readers_ * most_waiting_per_reader) {}
+      most_waiting_(readers_ == 1 ? 0 : readers_ * most_waiting_per_reader),
+      packages_(packages) {}
 
 PluginReadingQueue::~PluginReadingQueue() {
   stop_threads();
@@ -70,7 +72,7 @@ void PluginReadingQueue::read_next(std::unique_lock<std::mutex>& lock) {
     const auto found = std::move(found_[slot]);
     lock.unlock();
     try {
-      record = read_plugin(found.path, *found.format, catalogue_, search_page_, found.bundle.get());
+      record = read_plugin(found.path, *found.format, catalogue_, search_page_, found.bundle.get(), packages_);
     } catch (...) {
       error = std::current_exception();
     }

@@ -1,5 +1,5 @@
-// The Linux plug-in folders: VST3, VST (shared objects, under the VST and LXVST folders) and CLAP,
-// where Linux hosts install and look for them. A folder the user adds is also searched for the
+// The Linux plug-in folders: VST3, VST (shared objects, under the VST and LXVST folders), CLAP and
+// LV2, where Linux hosts install and look for them. A folder the user adds is also searched for the
 // bundles of the macOS forms.
 #pragma once
 

@@ -49,7 +49,7 @@ TEST(MacosPluginFolders, are_the_five_system_folders_in_format_order) {
 TEST(LinuxPluginFolders, add_shared_object_vsts_to_the_bundle_forms_and_leave_the_bundles_of_others_alone) {
   const auto folders = linux_plugin_folders({});
   EXPECT_EQ(format_lines(folders),
-            (Lines{"VST3 .vst3", "VST .so", "VST .vst", "AU .component", "CLAP .clap", "AAX .aaxplugin"}));
+            (Lines{"VST3 .vst3", "VST .so", "VST .vst", "AU .component", "CLAP .clap", "AAX .aaxplugin", "LV2 .lv2"}));
   EXPECT_EQ(folders.formats[1].folders_not_entered,
             (std::vector<std::string_view>{".vst3", ".clap", ".lv2", ".vst", ".component", ".aaxplugin"}));
 }
@@ -64,6 +64,7 @@ TEST(LinuxPluginFolders, come_per_format_as_system_home_and_variable_folders_eac
   const Lines system_only{
       "VST3 /usr/lib/vst3", "VST3 /usr/local/lib/vst3", "VST /usr/lib/vst",   "VST /usr/local/lib/vst",
       "VST /usr/lib/lxvst", "VST /usr/local/lib/lxvst", "CLAP /usr/lib/clap", "CLAP /usr/local/lib/clap",
+      "LV2 /usr/lib/lv2",   "LV2 /usr/local/lib/lv2",
   };
   const LinuxFoldersCase cases[] = {
       {"no home and no variables", {}, system_only},
@@ -71,17 +72,26 @@ TEST(LinuxPluginFolders, come_per_format_as_system_home_and_variable_folders_eac
        {.home = "/home/ann"},
        {"VST3 /usr/lib/vst3", "VST3 /usr/local/lib/vst3", "VST3 /home/ann/.vst3", "VST /usr/lib/vst",
         "VST /usr/local/lib/vst", "VST /home/ann/.vst", "VST /usr/lib/lxvst", "VST /usr/local/lib/lxvst",
-        "VST /home/ann/.lxvst", "CLAP /usr/lib/clap", "CLAP /usr/local/lib/clap", "CLAP /home/ann/.clap"}},
+        "VST /home/ann/.lxvst", "CLAP /usr/lib/clap", "CLAP /usr/local/lib/clap", "CLAP /home/ann/.clap",
+        "LV2 /usr/lib/lv2", "LV2 /usr/local/lib/lv2", "LV2 /home/ann/.lv2"}},
       {"every variable, with repeats of fixed folders, of each other and of one folder in another format",
        {.home = "/home/ann",
         .vst3_path = "/opt/vst3:/usr/lib/vst3/:/home/ann/.clap",
         .vst_path = "/opt/vst::/usr/lib//lxvst:relative/vst:/opt/shared",
         .lxvst_path = "/opt/shared/:/opt/lxvst",
-        .clap_path = "/home/ann/.clap:/opt/clap:"},
-       {"VST3 /usr/lib/vst3", "VST3 /usr/local/lib/vst3", "VST3 /home/ann/.vst3", "VST3 /opt/vst3",
-        "VST3 /home/ann/.clap", "VST /usr/lib/vst", "VST /usr/local/lib/vst", "VST /home/ann/.vst",
-        "VST /usr/lib/lxvst", "VST /usr/local/lib/lxvst", "VST /home/ann/.lxvst", "VST /opt/vst", "VST /opt/shared",
-        "VST /opt/lxvst", "CLAP /usr/lib/clap", "CLAP /usr/local/lib/clap", "CLAP /home/ann/.clap", "CLAP /opt/clap"}},
+        .clap_path = "/home/ann/.clap:/opt/clap:",
+        .lv2_path = "/home/ann/.lv2:/opt/lv2/:relative/lv2:/usr/lib/lv2"},
+       {"VST3 /usr/lib/vst3",     "VST3 /usr/local/lib/vst3",
+        "VST3 /home/ann/.vst3",   "VST3 /opt/vst3",
+        "VST3 /home/ann/.clap",   "VST /usr/lib/vst",
+        "VST /usr/local/lib/vst", "VST /home/ann/.vst",
+        "VST /usr/lib/lxvst",     "VST /usr/local/lib/lxvst",
+        "VST /home/ann/.lxvst",   "VST /opt/vst",
+        "VST /opt/shared",        "VST /opt/lxvst",
+        "CLAP /usr/lib/clap",     "CLAP /usr/local/lib/clap",
+        "CLAP /home/ann/.clap",   "CLAP /opt/clap",
+        "LV2 /usr/lib/lv2",       "LV2 /usr/local/lib/lv2",
+        "LV2 /home/ann/.lv2",     "LV2 /opt/lv2"}},
   };
   for (const auto& [description, environment, expected] : cases) {
     EXPECT_EQ(folder_lines(linux_plugin_folders(environment)), expected) << description;

@@ -150,26 +150,17 @@ TEST(ScanRootsTest, on_linux_an_extra_folder_is_walked_for_every_form_after_the_
   for (const auto& root : plan.roots) {
     roots.push_back(root.folder + " " + std::string(root.format.name) + " " + std::string(root.format.extension));
   }
-  EXPECT_EQ(roots, (Paths{
-                       "/usr/lib/vst3 VST3 .vst3",
-                       "/usr/local/lib/vst3 VST3 .vst3",
-                       "/home/ann/.vst3 VST3 .vst3",
-                       "/usr/lib/vst VST .so",
-                       "/usr/local/lib/vst VST .so",
-                       "/home/ann/.vst VST .so",
-                       "/usr/lib/lxvst VST .so",
-                       "/usr/local/lib/lxvst VST .so",
-                       "/home/ann/.lxvst VST .so",
-                       "/usr/lib/clap CLAP .clap",
-                       "/usr/local/lib/clap CLAP .clap",
-                       "/home/ann/.clap CLAP .clap",
-                       "/Media/Plugins VST3 .vst3",
-                       "/Media/Plugins VST .so",
-                       "/Media/Plugins VST .vst",
-                       "/Media/Plugins AU .component",
-                       "/Media/Plugins CLAP .clap",
-                       "/Media/Plugins AAX .aaxplugin",
-                   }));
+  EXPECT_EQ(roots,
+            (Paths{
+                "/usr/lib/vst3 VST3 .vst3",     "/usr/local/lib/vst3 VST3 .vst3", "/home/ann/.vst3 VST3 .vst3",
+                "/usr/lib/vst VST .so",         "/usr/local/lib/vst VST .so",     "/home/ann/.vst VST .so",
+                "/usr/lib/lxvst VST .so",       "/usr/local/lib/lxvst VST .so",   "/home/ann/.lxvst VST .so",
+                "/usr/lib/clap CLAP .clap",     "/usr/local/lib/clap CLAP .clap", "/home/ann/.clap CLAP .clap",
+                "/usr/lib/lv2 LV2 .lv2",        "/usr/local/lib/lv2 LV2 .lv2",    "/home/ann/.lv2 LV2 .lv2",
+                "/Media/Plugins VST3 .vst3",    "/Media/Plugins VST .so",         "/Media/Plugins VST .vst",
+                "/Media/Plugins AU .component", "/Media/Plugins CLAP .clap",      "/Media/Plugins AAX .aaxplugin",
+                "/Media/Plugins LV2 .lv2",
+            }));
 }
 
 }  // namespace
