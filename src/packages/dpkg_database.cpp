@@ -4,12 +4,17 @@
 #include "packages/dpkg_database.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
+#include "common/file_descriptor.hpp"
 #include "common/file_reading.hpp"
 #include "packages/debian_copyright.hpp"
 #include "packages/debian_version.hpp"
@@ -31,11 +36,16 @@ struct KnownPackage {
 
 class DpkgOwners final : public PackageOwners {
  public:
-  DpkgOwners(std::vector<KnownPackage> packages, OwnedPaths paths, std::filesystem::path documentation_folder)
-      : packages_(std::move(packages)),
-        paths_(std::move(paths)),
-        documentation_folder_(std::move(documentation_folder)),
-        makers_(packages_.size()) {}
+  explicit DpkgOwners(std::filesystem::path documentation_folder)
+      : documentation_folder_(std::move(documentation_folder)) {}
+
+  // While the database is read, before any owner is asked for.
+  OwnedPaths::PackageId add_package(std::string name, DpkgPackage package) {
+    packages_.push_back({std::move(name), std::move(package)});
+    makers_.push_back(std::make_unique<Maker>());
+    return static_cast<OwnedPaths::PackageId>(packages_.size() - 1);
+  }
+  void add_path(std::string_view path, OwnedPaths::PackageId package) { paths_.add(path, package); }
 
   [[nodiscard]] std::optional<InstalledPackage> owner_of(const std::string& path) const override {
     const auto owners = paths_.owners_of(path);
@@ -53,7 +63,7 @@ class DpkgOwners final : public PackageOwners {
  private:
   // Read at the first plug-in of the package, then kept for the rest of the scan.
   std::string upstream_maker(OwnedPaths::PackageId id) const {
-    auto& maker = makers_[id];
+    auto& maker = *makers_[id];
     std::call_once(maker.read, [&] {
       const auto copyright = read_whole_file(documentation_folder_ / packages_[id].name / "copyright");
       if (copyright) maker.name = upstream_maker_from_copyright(*copyright).value_or("");
@@ -66,22 +76,44 @@ class DpkgOwners final : public PackageOwners {
     std::string name;
   };
 
+  std::filesystem::path documentation_folder_;
   std::vector<KnownPackage> packages_;
   OwnedPaths paths_;
-  std::filesystem::path documentation_folder_;
-  mutable std::vector<Maker> makers_;
+  std::vector<std::unique_ptr<Maker>> makers_;
 };
 
-bool ends_with_one_of(std::string_view line, const std::vector<std::string>& endings) {
-  return std::any_of(endings.begin(), endings.end(), [line](const std::string& ending) {
-    if (line.size() < ending.size()) return false;
-    return std::equal(ending.begin(), ending.end(), line.end() - static_cast<long>(ending.size()),
-                      [](char want, char got) {
-                        const char lower = got >= 'A' && got <= 'Z' ? static_cast<char>(got - 'A' + 'a') : got;
-                        return want == lower;
-                      });
-  });
+char ascii_lower(char character) {
+  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
 }
+
+// The endings of the paths kept, compared without regard to ASCII case. Most listed paths end in a
+// character that no ending ends in, and are passed over after one look at it.
+class PathEndings {
+ public:
+  explicit PathEndings(const std::vector<std::string>& endings) {
+    for (const auto& ending : endings) {
+      if (ending.empty()) continue;
+      std::string lower;
+      for (const char character : ending) lower += ascii_lower(character);
+      last_characters_[static_cast<unsigned char>(lower.back())] = true;
+      last_characters_[static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(lower.back())))] = true;
+      endings_.push_back(std::move(lower));
+    }
+  }
+
+  [[nodiscard]] bool end(std::string_view path) const {
+    if (path.empty() || !last_characters_[static_cast<unsigned char>(path.back())]) return false;
+    return std::any_of(endings_.begin(), endings_.end(), [path](const std::string& ending) {
+      return path.size() >= ending.size() &&
+             std::equal(ending.begin(), ending.end(), path.end() - static_cast<long>(ending.size()),
+                        [](char want, char got) { return want == ascii_lower(got); });
+    });
+  }
+
+ private:
+  std::vector<std::string> endings_;
+  std::array<bool, 256> last_characters_{};
+};
 
 // The package a file list belongs to: its name without ".list" and without ":ARCH".
 std::optional<std::string> package_of_list(std::string_view file_name) {
@@ -110,48 +142,41 @@ std::vector<std::string> list_file_names(const std::filesystem::path& folder) {
 }  // namespace
 
 std::shared_ptr<const PackageOwners> DpkgDatabase::read_owners(const std::vector<std::string>& endings) {
-  std::vector<std::string> lower_endings;
-  lower_endings.reserve(endings.size());
-  for (const auto& ending : endings) {
-    std::string lower = ending;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char character) {
-      return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
-    });
-    lower_endings.push_back(std::move(lower));
-  }
+  const PathEndings kept_endings(endings);
 
-  std::vector<KnownPackage> packages;
-  OwnedPaths paths;
+  auto owners = std::make_shared<DpkgOwners>(locations_.documentation_folder);
   const auto status = read_whole_file(locations_.administration_folder / "status", status_size_limit);
-  if (!status)
-    return std::make_shared<DpkgOwners>(std::move(packages), std::move(paths), locations_.documentation_folder);
-  auto installed = installed_dpkg_packages(*status);
+  if (!status) return owners;
+  const auto installed = installed_dpkg_packages(*status);
 
   std::unordered_map<std::string, OwnedPaths::PackageId> ids;
   const auto info = locations_.administration_folder / "info";
+  const FileDescriptor info_folder(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!info_folder.is_open()) return owners;
+  std::string buffer;
   for (const auto& file_name : list_file_names(info)) {
     const auto name = package_of_list(file_name);
     if (!name) continue;
     const auto found = installed.find(*name);
     if (found == installed.end()) continue;
-    const auto list = read_whole_file(info / file_name, list_size_limit);
-    if (!list) continue;
+    const auto read = read_whole_file_into(info_folder.get(), file_name.c_str(), buffer, list_size_limit);
+    if (!read) continue;
     std::optional<OwnedPaths::PackageId> id;
-    std::string_view lines(*list);
+    auto lines = *read;
     while (!lines.empty()) {
       const auto end = lines.find('\n');
       const auto line = lines.substr(0, end);
       lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
-      if (!ends_with_one_of(line, lower_endings)) continue;
+      if (!kept_endings.end(line)) continue;
       if (!id) {
-        const auto [entry, added] = ids.emplace(*name, static_cast<OwnedPaths::PackageId>(packages.size()));
-        if (added) packages.push_back({*name, found->second});
+        const auto [entry, added] = ids.try_emplace(*name, 0);
+        if (added) entry->second = owners->add_package(*name, found->second);
         id = entry->second;
       }
-      paths.add(line, *id);
+      owners->add_path(line, *id);
     }
   }
-  return std::make_shared<DpkgOwners>(std::move(packages), std::move(paths), locations_.documentation_folder);
+  return owners;
 }
 
 }  // namespace rackward

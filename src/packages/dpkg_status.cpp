@@ -2,6 +2,7 @@
 #include "packages/dpkg_status.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/unicode_text.hpp"
 #include "packages/deb822_fields.hpp"
@@ -28,16 +29,47 @@ bool is_debian_package_name(std::string_view name) {
 }
 
 std::unordered_map<std::string, DpkgPackage> installed_dpkg_packages(std::string_view status) {
+  // One pass over the lines: the file of a computer with thousands of packages is megabytes long,
+  // and only four single-line fields of each paragraph matter.
   std::unordered_map<std::string, DpkgPackage> packages;
-  for_each_paragraph(status, [&packages](std::string_view paragraph) {
-    const auto name = field_value(paragraph, "Package");
-    const auto state = field_value(paragraph, "Status");
-    if (!name || !state || !is_debian_package_name(*name) || !files_are_installed(*state)) return true;
-    if (packages.contains(*name)) return true;
-    packages.emplace(*name, DpkgPackage{field_value(paragraph, "Version").value_or(""),
-                                        field_value(paragraph, "Homepage").value_or("")});
-    return true;
-  });
+  std::string_view name;
+  std::string_view state;
+  DpkgPackage package;
+  const auto finish_paragraph = [&] {
+    if (is_debian_package_name(name) && files_are_installed(state) && !packages.contains(std::string(name))) {
+      packages.emplace(std::string(name), std::move(package));
+    }
+    name = {};
+    state = {};
+    package = {};
+  };
+  const auto value_of = [](std::string_view line, std::string_view field) -> std::optional<std::string_view> {
+    if (line.size() <= field.size() || line[field.size()] != ':') return std::nullopt;
+    if (!equals_ignoring_ascii_case(line.substr(0, field.size()), field)) return std::nullopt;
+    return strip_ascii_characters(line.substr(field.size() + 1), " \t\r");
+  };
+  std::size_t start = 0;
+  while (start <= status.size()) {
+    auto end = status.find('\n', start);
+    if (end == std::string_view::npos) end = status.size();
+    const auto line = status.substr(start, end - start);
+    if (is_blank_line(line)) {
+      finish_paragraph();
+    } else if (line.front() != ' ' && line.front() != '\t') {
+      if (const auto value = value_of(line, "Package")) {
+        name = *value;
+      } else if (const auto state_value = value_of(line, "Status")) {
+        state = *state_value;
+      } else if (const auto version = value_of(line, "Version")) {
+        package.version = std::string(*version);
+      } else if (const auto homepage = value_of(line, "Homepage")) {
+        package.homepage = std::string(*homepage);
+      }
+    }
+    if (end == status.size()) break;
+    start = end + 1;
+  }
+  finish_paragraph();
   return packages;
 }
 

@@ -1,13 +1,24 @@
-// Owned paths. Only the folders of the listed paths are resolved, once each: a package database
-// lists hundreds of thousands of paths, but the few kept for a scan lie in a few hundred folders.
+// Owned paths. A listed path is resolved only when a scan's path matches none as written and its
+// file name is among the listed ones, and each listed folder is resolved once.
 #include "packages/owned_paths.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
 namespace rackward {
+namespace {
+
+std::string_view name_of(std::string_view path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string_view folder_of(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == 0 ? std::string_view("/") : path.substr(0, slash);
+}
+
+}  // namespace
 
 std::optional<std::string> resolved_path(const std::string& path) {
   const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
@@ -16,38 +27,48 @@ std::optional<std::string> resolved_path(const std::string& path) {
 }
 
 void OwnedPaths::add(std::string_view path, PackageId package) {
-  if (!path.starts_with('/')) return;
-  const auto slash = path.rfind('/');
-  const auto folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
-  const auto name = path.substr(slash + 1);
-  if (const auto* resolved = resolved_folder(folder); resolved != nullptr && *resolved != folder) {
-    std::string other = *resolved;
-    if (other != "/") other += '/';
-    other += name;
-    add_under(std::move(other), package);
-  }
-  add_under(std::string(path), package);
-}
-
-void OwnedPaths::add_under(std::string path, PackageId package) {
-  auto& owners = owners_[std::move(path)];
+  if (!path.starts_with('/') || path.size() < 2 || path.ends_with('/')) return;
+  auto [entry, added] = owners_.try_emplace(std::string(path));
+  auto& owners = entry->second;
   if (std::find(owners.begin(), owners.end(), package) == owners.end()) owners.push_back(package);
+  if (added) paths_by_name_[std::string(name_of(path))].emplace_back(path);
 }
 
-const std::string* OwnedPaths::resolved_folder(std::string_view folder) {
-  auto found = resolved_folders_.find(std::string(folder));
-  if (found == resolved_folders_.end()) {
-    const std::string key(folder);
-    found = resolved_folders_.emplace(key, resolved_path(key)).first;
+std::optional<std::string> OwnedPaths::resolved_listed_path(const std::string& listed) const {
+  const std::string folder(folder_of(listed));
+  std::optional<std::string> resolved;
+  {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = resolved_folders_.find(folder); found != resolved_folders_.end()) {
+      resolved = found->second;
+      if (!resolved) return std::nullopt;
+    }
   }
-  return found->second ? &*found->second : nullptr;
+  if (!resolved) {
+    resolved = resolved_path(folder);
+    const std::lock_guard lock(mutex_);
+    resolved_folders_.emplace(folder, resolved);
+    if (!resolved) return std::nullopt;
+  }
+  if (*resolved != "/") *resolved += '/';
+  *resolved += name_of(listed);
+  return resolved;
 }
 
 std::vector<OwnedPaths::PackageId> OwnedPaths::owners_of(const std::string& path) const {
   if (const auto found = owners_.find(path); found != owners_.end()) return found->second;
   const auto resolved = resolved_path(path);
-  if (!resolved || *resolved == path) return {};
-  if (const auto found = owners_.find(*resolved); found != owners_.end()) return found->second;
+  if (!resolved) return {};
+  if (*resolved != path) {
+    if (const auto found = owners_.find(*resolved); found != owners_.end()) return found->second;
+  }
+  for (const auto name : {name_of(path), name_of(*resolved)}) {
+    const auto same_name = paths_by_name_.find(std::string(name));
+    if (same_name == paths_by_name_.end()) continue;
+    for (const auto& listed : same_name->second) {
+      if (resolved_listed_path(listed) == resolved) return owners_.at(listed);
+    }
+  }
   return {};
 }
 
