@@ -2,6 +2,8 @@
 // file name is among the listed ones, and each listed folder is resolved once.
 #include "packages/owned_paths.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -57,6 +59,12 @@ std::optional<std::string> OwnedPaths::resolved_listed_path(const std::string& l
 
 std::vector<OwnedPaths::PackageId> OwnedPaths::owners_of(const std::string& path) const {
   if (const auto found = owners_.find(path); found != owners_.end()) return found->second;
+  // A path whose file name no package lists can only be owned under another name, through a link
+  // that is its last component: most plug-ins that no package owns cost one look, not a resolution.
+  if (!paths_by_name_.contains(std::string(name_of(path)))) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return {};
+  }
   const auto resolved = resolved_path(path);
   if (!resolved) return {};
   if (*resolved != path) {

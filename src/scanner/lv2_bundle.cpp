@@ -249,6 +249,10 @@ ManifestPresence manifest_presence(const std::string& manifest) {
 
 }  // namespace
 
+bool is_lv2_format(const PluginFormat& format) {
+  return format.extension == ".lv2";
+}
+
 std::optional<BundleMetadata> read_lv2_bundle(const std::string& bundle_path) {
   const auto manifest_path = join(bundle_path, manifest_name);
   if (manifest_presence(manifest_path) == ManifestPresence::missing) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/plugin_folders.hpp"
 #include "scanner/bundle_metadata.hpp"
 
 namespace rackward {
@@ -22,5 +23,8 @@ namespace rackward {
 // each other end), only files inside the bundle, each of at most the metadata file size, and a
 // few megabytes in all.
 std::optional<BundleMetadata> read_lv2_bundle(const std::string& bundle_path);
+
+// Whether plug-ins of this format are LV2 bundles.
+bool is_lv2_format(const PluginFormat& format);
 
 }  // namespace rackward

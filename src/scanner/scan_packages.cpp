@@ -3,16 +3,14 @@
 
 #include <algorithm>
 
+#include "scanner/lv2_bundle.hpp"
+
 namespace rackward {
 namespace {
 
 constexpr std::string_view lv2_manifest = "/manifest.ttl";
 
 }  // namespace
-
-bool is_lv2_format(const PluginFormat& format) {
-  return format.extension == ".lv2";
-}
 
 ScanPackages::ScanPackages(PackageDatabase& database, const std::vector<PluginFormat>& formats) : database_(database) {
   for (const auto& format : formats) {

@@ -33,7 +33,4 @@ class ScanPackages {
   std::shared_ptr<const PackageOwners> owners_;
 };
 
-// Whether plug-ins of this format are LV2 bundles.
-bool is_lv2_format(const PluginFormat& format);
-
 }  // namespace rackward

@@ -16,7 +16,7 @@
 #include "platform/linux/linux_plugin_folders.hpp"
 #include "platform/macos/macos_folders.hpp"
 #include "scanner/folder_walk.hpp"
-#include "scanner/scan_packages.hpp"
+#include "scanner/lv2_bundle.hpp"
 #include "scanner/scan_paths.hpp"
 #include "scanner/scan_plugins.hpp"
 #include "scanner/scan_roots.hpp"
