@@ -10,8 +10,11 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "common/file_descriptor.hpp"
@@ -28,6 +31,9 @@ namespace {
 // largest packages some ten.
 constexpr std::size_t status_size_limit = 64U << 20U;
 constexpr std::size_t list_size_limit = 64U << 20U;
+// Lists are read on up to this many threads, one for each this many lists.
+constexpr std::size_t most_list_readers = 8;
+constexpr std::size_t lists_per_reader = 64;
 
 struct KnownPackage {
   std::string name;
@@ -139,6 +145,63 @@ std::vector<std::string> list_file_names(const std::filesystem::path& folder) {
   return names;
 }
 
+// One file list to read, and the paths kept from it.
+struct ListFile {
+  std::string file_name;
+  std::string package;
+  const DpkgPackage* details = nullptr;
+  std::vector<std::string> kept;
+};
+
+void keep_paths(std::string_view lines, const PathEndings& endings, std::vector<std::string>& kept) {
+  while (!lines.empty()) {
+    const auto end = lines.find('\n');
+    const auto line = lines.substr(0, end);
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+    if (endings.end(line)) kept.emplace_back(line);
+  }
+}
+
+// Reads every list, on a few threads: when the lists are not in the page cache, each read waits
+// for the disk, and several reads at once wait far less in all; when they are, the work is shared
+// among the cores. Each thread reads every n-th list into a buffer of its own.
+void read_lists(int folder, std::vector<ListFile>& lists, const PathEndings& endings) {
+  const auto read_share = [&](std::size_t first, std::size_t step) {
+    std::string buffer;
+    for (auto index = first; index < lists.size(); index += step) {
+      auto& list = lists[index];
+      if (const auto text = read_whole_file_into(folder, list.file_name.c_str(), buffer, list_size_limit)) {
+        keep_paths(*text, endings, list.kept);
+      }
+    }
+  };
+  const auto wanted = std::min(most_list_readers, std::max<std::size_t>(1, lists.size() / lists_per_reader));
+  // What a thread throws (memory exhausted) is thrown again here once every thread has ended.
+  std::vector<std::exception_ptr> errors(wanted);
+  const auto guarded_share = [&](std::size_t share) {
+    try {
+      read_share(share, wanted);
+    } catch (...) {
+      errors[share] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t share = 1; share < wanted; ++share) {
+    try {
+      threads.emplace_back(guarded_share, share);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  // The shares of threads that could not start are read here, with this thread's own.
+  for (auto share = threads.size() + 1; share < wanted; ++share) guarded_share(share);
+  guarded_share(0);
+  for (auto& thread : threads) thread.join();
+  for (const auto& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<const PackageOwners> DpkgDatabase::read_owners(const std::vector<std::string>& endings) {
@@ -149,32 +212,25 @@ std::shared_ptr<const PackageOwners> DpkgDatabase::read_owners(const std::vector
   if (!status) return owners;
   const auto installed = installed_dpkg_packages(*status);
 
-  std::unordered_map<std::string, OwnedPaths::PackageId> ids;
   const auto info = locations_.administration_folder / "info";
   const FileDescriptor info_folder(::open(info.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!info_folder.is_open()) return owners;
-  std::string buffer;
-  for (const auto& file_name : list_file_names(info)) {
-    const auto name = package_of_list(file_name);
+  std::vector<ListFile> lists;
+  for (auto& file_name : list_file_names(info)) {
+    auto name = package_of_list(file_name);
     if (!name) continue;
     const auto found = installed.find(*name);
-    if (found == installed.end()) continue;
-    const auto read = read_whole_file_into(info_folder.get(), file_name.c_str(), buffer, list_size_limit);
-    if (!read) continue;
-    std::optional<OwnedPaths::PackageId> id;
-    auto lines = *read;
-    while (!lines.empty()) {
-      const auto end = lines.find('\n');
-      const auto line = lines.substr(0, end);
-      lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
-      if (!kept_endings.end(line)) continue;
-      if (!id) {
-        const auto [entry, added] = ids.try_emplace(*name, 0);
-        if (added) entry->second = owners->add_package(*name, found->second);
-        id = entry->second;
-      }
-      owners->add_path(line, *id);
-    }
+    if (found != installed.end()) lists.push_back({std::move(file_name), std::move(*name), &found->second, {}});
+  }
+  read_lists(info_folder.get(), lists, kept_endings);
+
+  // Added in the lists' order, whichever thread read them, so that every scan sees the same.
+  std::unordered_map<std::string, OwnedPaths::PackageId> ids;
+  for (const auto& list : lists) {
+    if (list.kept.empty()) continue;
+    const auto [entry, added] = ids.try_emplace(list.package, 0);
+    if (added) entry->second = owners->add_package(list.package, *list.details);
+    for (const auto& path : list.kept) owners->add_path(path, entry->second);
   }
   return owners;
 }

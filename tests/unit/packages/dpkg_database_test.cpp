@@ -133,6 +133,23 @@ TEST_F(DpkgDatabaseTest, a_package_without_copyright_file_or_home_page_still_own
   EXPECT_EQ(owner->upstream_version, "0.9");
 }
 
+TEST_F(DpkgDatabaseTest, the_lists_of_hundreds_of_packages_read_on_several_threads_each_give_their_owner) {
+  constexpr int packages = 300;
+  for (int index = 0; index < packages; ++index) {
+    const auto number = std::to_string(index);
+    install("plugins-" + number, std::string(installed) + "Version: 1-1\n",
+            {"/usr/lib/lv2/plugin-" + number + ".lv2", "/usr/lib/lv2/shared.lv2"});
+  }
+  DpkgDatabase database({admin(), doc()});
+  const auto owners = database.read_owners(plugin_endings);
+  for (int index = 0; index < packages; ++index) {
+    const auto number = std::to_string(index);
+    const auto owner = owners->owner_of("/usr/lib/lv2/plugin-" + number + ".lv2");
+    EXPECT_EQ(owner ? owner->name : "(none)", "plugins-" + number);
+  }
+  EXPECT_EQ(owners->owner_of("/usr/lib/lv2/shared.lv2").value_or(InstalledPackage{}).name, "plugins-0");
+}
+
 TEST_F(DpkgDatabaseTest, a_computer_without_dpkg_owns_nothing) {
   write_file(admin() / "info" / "x42-plugins.list", "/usr/lib/lv2/tuna.lv2\n");
   EXPECT_EQ(owner_name("/usr/lib/lv2/tuna.lv2"), "(none)");
