@@ -324,7 +324,7 @@ describe("the library window", () => {
     assert.equal(await window.sees("No plugin scan yet"), false);
     const history = await window.historyEntries();
     assert.equal(history.options.length, 1);
-    assert.match(history.options[0] ?? "", / · .+ · 4 plugins$/);
+    assert.match(history.options[0] ?? "", / · .+ · 4 plugins · This computer$/);
 
     assert.deepEqual(await window.cardsOf("FabFilter"), [], "a collapsed group shows no cards");
     await window.toggleGroup("FabFilter");

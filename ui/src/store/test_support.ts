@@ -16,17 +16,23 @@ import type { AppEnvironment, Host, Logger } from "./environment";
 
 export { plugin, scan } from "../library/__tests__/fixtures";
 
-/** The native side of a test: every wrapper a mock function that answers undefined until told. */
+/** The native side of a test: every wrapper a mock function. */
 export type FakeHost = {
   [Name in keyof Host]: Host[Name] extends (...args: infer Args) => infer Result
     ? Mock<(...args: Args) => Result>
     : Host[Name];
 };
 
+/**
+ * A native side whose wrappers answer undefined until told, except the path check, which answers
+ * that no path exists: the check runs by itself whenever the shown scan changes.
+ */
 export function fakeHost(): FakeHost {
-  return Object.fromEntries(
+  const host = Object.fromEntries(
     Object.entries(windowHost).map(([name, value]) => [name, typeof value === "function" ? vi.fn() : value]),
   ) as FakeHost;
+  host.findExistingPaths.mockImplementation(async (paths) => paths.map(() => false));
+  return host;
 }
 
 export interface TestStore {
@@ -119,4 +125,15 @@ export function signedInBackend(email = "me@example.com"): MemoryBackend {
   const backend = memoryBackend();
   backend.holdSession(backend.addAccount(email, "studio-secret"));
   return backend;
+}
+
+/** A promise and the functions that settle it, for answers that arrive when the test says. */
+export function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((settle, fail) => {
+    resolve = settle;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
 }
