@@ -20,7 +20,8 @@ namespace {
 // often has its format or "lib" run on too.
 std::string_view name_from_file(std::string_view file_name, const PluginFormat& format) {
   if (format.extension == ".so") return plugin_name_of_shared_object(file_name);
-  if (format.extension == ".lv2" && file_name.ends_with(".lv2")) file_name.remove_suffix(std::string_view(".lv2").size());
+  if (format.extension == ".lv2" && file_name.ends_with(".lv2"))
+    file_name.remove_suffix(std::string_view(".lv2").size());
   return file_name;
 }
 

@@ -77,8 +77,8 @@ void PluginReadingQueue::read_next(std::unique_lock<std::mutex>& lock) {
       const auto file = examine_plugin_file(found.path, *found.format, found.bundle.get());
       read.identity = file.identity;
       if (file.is_plugin) {
-        read.record = read_plugin(found.path, *found.format, catalogue_, search_page_, home_folder_,
-                                  found.bundle.get(), packages_);
+        read.record = read_plugin(found.path, *found.format, catalogue_, search_page_, home_folder_, found.bundle.get(),
+                                  packages_);
       }
     } catch (...) {
       error = std::current_exception();
