@@ -44,6 +44,8 @@ export interface TestStore {
   logged: Array<[string, unknown]>;
   logger: Logger;
   fetch: Mock<AppEnvironment["fetch"]>;
+  /** The desktop clipboard; resolves unless a test says otherwise. */
+  copyText: Mock<AppEnvironment["copyText"]>;
 }
 
 export const testTime = "2025-03-05T14:07:09.123Z";
@@ -71,6 +73,7 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
   const setTimer = (callback: () => void, milliseconds: number) => setTimeout(callback, milliseconds);
   const host = options.host ?? fakeHost();
   const fetch = vi.fn<AppEnvironment["fetch"]>();
+  const copyText = vi.fn<AppEnvironment["copyText"]>(async () => undefined);
   const env: AppEnvironment = {
     host,
     data: localStorageData(storage, createNoteProtection(options.noteSealer ?? null)),
@@ -82,10 +85,11 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
     setInterval: (callback, milliseconds) => setInterval(callback, milliseconds),
     clearInterval: (handle) => clearInterval(handle as ReturnType<typeof setInterval>),
     fetch,
+    copyText,
     logger,
   };
   const store = createAppStore({ env, siteUrl: "https://maker.example", supportEmail: "help@maker.example" });
-  return { store, state: () => store.getState(), storage, host, logged, logger, fetch };
+  return { store, state: () => store.getState(), storage, host, logged, logger, fetch, copyText };
 }
 
 /** Fields of some slices, as a test starts from them. */
