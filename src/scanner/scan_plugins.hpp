@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "packages/package_database.hpp"
 #include "platform/plugin_folders.hpp"
+#include "scanner/plugin_reading_queue.hpp"
 #include "scanner/plugin_record.hpp"
 #include "scanner/scan_options.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
@@ -26,5 +28,12 @@ std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders
 // whatever their number.
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page, std::size_t readers);
+
+// The scan with the system's package database: each plug-in that a package owns carries the
+// package's name, and its maker, home page and version as evidence and fallbacks. The database is
+// read once, at the first plug-in found.
+std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
+                                 VendorCatalogueSource& catalogue, std::string_view search_page,
+                                 PackageDatabase& packages, std::size_t readers = default_plugin_readers());
 
 }  // namespace rackward

@@ -179,20 +179,9 @@ class LibraryWindow extends Window {
     );
   }
 
-  /** Waits for a vendor's note summary to read text: the notes are opened after the library shows. */
-  async expectSummary(vendor, text) {
-    let last;
-    try {
-      await waitUntil(
-        async () => {
-          last = await this.summaryOf(vendor);
-          return last === text;
-        },
-        { message: `the note summary of ${vendor}` },
-      );
-    } catch {
-      assert.equal(last, text);
-    }
+  /** The summary of a vendor's note once the stored notes are open, which follows the library at start. */
+  summaryOnceOpened(vendor) {
+    return waitUntil(() => this.summaryOf(vendor), { message: `the note summary of ${vendor}` });
   }
 
   sectionXpath(vendor) {
@@ -545,7 +534,10 @@ describe("the library window", () => {
     assert.equal(before.selected, 1);
     assert.equal(await second.window.countsLine(), "4 plugins · 3 vendors · 1 missing");
     await second.window.toggleGroup("Soundtoys");
-    await second.window.expectSummary("Soundtoys", "Authorise in Soundtoys Product Manager.");
+    assert.equal(
+      await second.window.summaryOnceOpened("Soundtoys"),
+      "Authorise in Soundtoys Product Manager.",
+    );
   });
 
   test("a licence key in a note is nowhere in the clear under the data folder, and a damaged entry survives a save", async () => {
@@ -576,8 +568,8 @@ describe("the library window", () => {
     // A restart opens the note; then one stored entry is damaged as a disk error would.
     const second = await freshWindow(first.dataDir);
     await second.window.toggleGroup("FabFilter");
-    await second.window.expectSummary(
-      "FabFilter",
+    assert.equal(
+      await second.window.summaryOnceOpened("FabFilter"),
       "Authentication: License key\nLicense key saved\nInstaller is in the account area.",
     );
     const { value: damaged } = await second.app.settle(`(async () => {

@@ -11,6 +11,7 @@ import { after, before, describe, test } from "node:test";
 import {
   appVersion,
   buildPaths,
+  keys,
   openApp,
   recordingDesktop,
   screenshotFolder,
@@ -284,5 +285,49 @@ describe("a new computer of the same kind", () => {
     await app.execute('window.dispatchEvent(new FocusEvent("focus"));');
     await window.waitForCounts("4 plugins · 2 vendors · 1 missing");
     assert.equal((await window.marks())["Fuzz Box"], "Installed");
+  });
+
+  test("Reinstall All gives the one command that installs the missing plug-ins' packages", async () => {
+    await app?.end();
+    const dataDir = temporaryFolder("rackward-e2e-data-");
+    folders.push(dataDir);
+    app = await openApp(driver, { binary, dataDir });
+    const window = new NewComputerWindow(app);
+    await window.seeText(`Version ${appVersion}`);
+    const packaged = (name, vendor, path, packages) => ({
+      ...libraryPlugin(name, vendor, path),
+      formats: ["LV2"],
+      packages,
+    });
+    const gone = "/nonexistent/rackward-old-computer/lib/lv2";
+    const vanished = `${gone}/vanished`;
+    await window.seedScan({
+      ...oldComputerScan({ echoRoom: vanished, fuzzBox: vanished, plateHall: vanished, tapeDeck: vanished }),
+      plugins: [
+        packaged("ZamComp", "Zam Audio", `${gone}/ZamComp.lv2`, ["zam-plugins"]),
+        packaged("ZamEQ2", "Zam Audio", `${gone}/ZamEQ2.lv2`, ["zam-plugins"]),
+        packaged("Dragonfly Hall Reverb", "Michael Willis", `${gone}/DragonflyHallReverb.lv2`, [
+          "dragonfly-reverb-lv2",
+        ]),
+        libraryPlugin("Tape Deck", "Quiet Audio", `${gone}/Tape Deck.vst3`),
+      ],
+    });
+    await window.waitForCounts("4 plugins · 3 vendors · 4 missing");
+
+    await window.press("Reinstall All");
+    await window.seeText("Missing plugins");
+    const command = "sudo apt install dragonfly-reverb-lv2 zam-plugins";
+    await window.seeText("Install the 2 packages of the missing plugins with one command:");
+    await window.seeText(command);
+    await app.screenshot(join(screenshotFolder(buildDir), "new-computer-packages.png"));
+    await window.press("Copy");
+    await window.waitForStatus("Install command copied.");
+    // Pasted where the user can see it: into the search field, once the wizard is closed.
+    await window.press("Close");
+    await waitUntil(async () => !(await window.sees("Missing plugins")), { message: "the wizard to close" });
+    const search = await app.findByCss('input[aria-label="Search plugins, vendors, websites..."]');
+    await app.click(search);
+    await app.pressChord(keys.control, "v");
+    assert.equal(await app.execute("return document.activeElement.value"), command);
   });
 });

@@ -114,6 +114,8 @@ export interface TestStore {
   logged: Array<[string, unknown]>;
   logger: Logger;
   fetch: Mock<AppEnvironment["fetch"]>;
+  /** The desktop clipboard; resolves unless a test says otherwise. */
+  copyText: Mock<AppEnvironment["copyText"]>;
 }
 
 export const testTime = "2025-03-05T14:07:09.123Z";
@@ -145,6 +147,7 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
   answerFrom(host, database);
   const fetch = vi.fn<AppEnvironment["fetch"]>();
   const earlierStorage = options.earlierStorage ? memoryStorage(options.earlierStorage) : null;
+  const copyText = vi.fn<AppEnvironment["copyText"]>(async () => undefined);
   const env: AppEnvironment = {
     host,
     data: databaseData(host, createNoteProtection(options.noteSealer ?? null), earlierStorage),
@@ -156,10 +159,11 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
     setInterval: (callback, milliseconds) => setInterval(callback, milliseconds),
     clearInterval: (handle) => clearInterval(handle as ReturnType<typeof setInterval>),
     fetch,
+    copyText,
     logger,
   };
   const store = createAppStore({ env, siteUrl: "https://maker.example", supportEmail: "help@maker.example" });
-  return { store, state: () => store.getState(), database, host, logged, logger, fetch };
+  return { store, state: () => store.getState(), database, host, logged, logger, fetch, copyText };
 }
 
 /** Fields of some slices, as a test starts from them. */

@@ -174,6 +174,16 @@ export function wizardSlice(context: SliceContext<WizardFields>): WizardSlice {
       set({ shownPasswords });
     },
 
+    async copyInstallCommand(command) {
+      try {
+        await env.copyText(command);
+        say("Install command copied.");
+      } catch (error) {
+        env.logger.error("Could not copy the install command:", error);
+        say("Could not copy the install command. Select it and copy it by hand.");
+      }
+    },
+
     stash() {
       const { current, plan } = wizard();
       if (current) set({ stashed: current, current: null, plan: clearedPlan(plan) });
