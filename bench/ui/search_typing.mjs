@@ -109,12 +109,12 @@ try {
   app = await openApp(driver, { binary, dataDir });
   await app.waitForText(`Version ${appVersion}`);
   const history = largeHistory();
-  await app.execute(
-    `localStorage.setItem("rackward-scan-history", arguments[0]);
-     localStorage.setItem("rackward-active-scan-id", arguments[1]);
-     location.reload();`,
-    [JSON.stringify(history), history[0].id],
+  const written = await app.settle(
+    'window.rackwardHost.invoke("change_scan_history", { put: [arguments[0]], remove: [], activeScanId: arguments[1] })',
+    [JSON.stringify(history[0]), history[0].id],
   );
+  if (written.error) throw new Error(`the history was not stored: ${written.error}`);
+  await app.execute("location.reload();");
   await waitUntil(
     async () =>
       (await app.execute(

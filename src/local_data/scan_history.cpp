@@ -128,6 +128,31 @@ Outcome<std::string> read_scan_history(LocalDataStore& store, std::string_view e
   return json;
 }
 
+Outcome<std::string> read_scans(LocalDataStore& store, const std::vector<std::string>& ids) {
+  auto opened = store.connection();
+  if (!opened.ok()) return Outcome<std::string>::failure(opened.error());
+  std::string json = "[";
+  if (opened.value() == nullptr) {
+    for (std::size_t index = 0; index < ids.size(); ++index) json += index == 0 ? "null" : ",null";
+    return json + "]";
+  }
+  auto record = opened.value()->prepare("SELECT record FROM scans WHERE id = ?1");
+  for (std::size_t index = 0; index < ids.size(); ++index) {
+    record.reset();
+    record.bind(1, ids[index]);
+    const auto step = record.step();
+    if (step == SqliteStatement::Step::failed) return failed<std::string>(store, read_phrase, record);
+    if (index > 0) json += ',';
+    if (step == SqliteStatement::Step::row) {
+      json += record.text(0);
+    } else {
+      json += "null";
+    }
+  }
+  json += ']';
+  return json;
+}
+
 Outcome<Nothing> change_scan_history(LocalDataStore& store, const ScanHistoryChange& change) {
   auto opened = store.connection();
   if (!opened.ok()) return Outcome<Nothing>::failure(opened.error());
@@ -202,6 +227,25 @@ Outcome<std::vector<StoredScanSummary>> list_stored_scans(LocalDataStore& store)
                      std::string(rows.text(3)), std::string(rows.text(4)), rows.integer(5)});
   }
   return scans;
+}
+
+std::string scan_summaries_json_text(const std::vector<StoredScanSummary>& scans) {
+  std::string json = "[";
+  for (const auto& scan : scans) {
+    if (json.size() > 1) json += ',';
+    json += "{\"id\":";
+    append_json_string(json, scan.id);
+    json += ",\"scannedAt\":";
+    append_json_string(json, scan.scanned_at);
+    json += ",\"machineName\":";
+    append_json_string(json, scan.machine_name);
+    json += ",\"platform\":";
+    append_json_string(json, scan.platform);
+    json += ",\"machineId\":";
+    append_json_string(json, scan.machine_id);
+    json += ",\"pluginCount\":" + std::to_string(scan.plugin_count) + "}";
+  }
+  return json + "]";
 }
 
 }  // namespace rackward

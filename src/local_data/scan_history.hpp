@@ -49,7 +49,12 @@ struct ScanHistoryChange {
 
 Outcome<Nothing> change_scan_history(LocalDataStore& store, const ScanHistoryChange& change);
 
-// One scan of the history as the command-line listing shows it.
+// The records of the scans with the given ids, as a JSON array text in the order of the ids; null
+// in place of an id the history does not hold.
+Outcome<std::string> read_scans(LocalDataStore& store, const std::vector<std::string>& ids);
+
+// One scan of the history without its plug-ins: what the command-line listing and the window's
+// history list show.
 struct StoredScanSummary {
   std::string id;
   std::string scanned_at;
@@ -61,5 +66,9 @@ struct StoredScanSummary {
 
 // In history order; empty when nothing is stored yet.
 Outcome<std::vector<StoredScanSummary>> list_stored_scans(LocalDataStore& store);
+
+// [{"id", "scannedAt", "machineName", "platform", "machineId", "pluginCount"}, ...] as the page
+// wrote the values (machineId empty when the record has none).
+std::string scan_summaries_json_text(const std::vector<StoredScanSummary>& scans);
 
 }  // namespace rackward

@@ -302,6 +302,16 @@ constexpr auto commands = std::to_array<CommandEntry>({
        if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
        return answer_json_text(read_scan_history(context.local_data, *except));
      }},
+    {"read_scan_summaries",
+     [](ArgumentReader&, CommandContext& context) {
+       return answer_json_text(list_stored_scans(context.local_data), scan_summaries_json_text);
+     }},
+    {"read_scans",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto ids = decode_argument(arguments, "ids", arguments.required_value("ids"), scan_ids);
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       return answer_json_text(read_scans(context.local_data, *ids));
+     }},
     {"change_scan_history",
      [](ArgumentReader& arguments, CommandContext& context) {
        auto put = decode_argument(arguments, "put", arguments.required_value("put"), decode_scan_records);

@@ -203,7 +203,10 @@ describe("one cloud account on two computers", () => {
     await fresh.seeText(email);
     await fresh.waitForSynced();
 
-    const lastSync = () => old.app.execute('return localStorage.getItem("rackward-last-sync-at")');
+    const lastSync = async () =>
+      (await old.app.settle('window.rackwardHost.invoke("read_stored_values")')).value?.[
+        "rackward-last-sync-at"
+      ];
     const syncedBefore = await lastSync();
     await old.press("Delete selected scan");
     await old.press("Delete Scan");

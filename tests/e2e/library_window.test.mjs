@@ -572,13 +572,17 @@ describe("the library window", () => {
       await second.window.summaryOnceOpened("FabFilter"),
       "Authentication: License key\nLicense key saved\nInstaller is in the account area.",
     );
-    const damaged =
-      await second.app.execute(`const notes = JSON.parse(localStorage.getItem("rackward-notes"));
+    const { value: damaged } = await second.app.settle(`(async () => {
+      const { notes } = await window.rackwardHost.invoke("read_notes");
       const sealed = notes["vendor:fabfilter"];
       const damaged = sealed.slice(0, 30) + (sealed[30] === "A" ? "B" : "A") + sealed.slice(31);
-      notes["vendor:soundtoys"] = damaged;
-      localStorage.setItem("rackward-notes", JSON.stringify(notes));
-      return damaged;`);
+      await window.rackwardHost.invoke("change_notes", {
+        put: { "vendor:soundtoys": damaged },
+        remove: [],
+        noteUpdatedAt: {},
+      });
+      return damaged;
+    })()`);
     await close(second.app);
 
     const third = await freshWindow(first.dataDir);
@@ -586,7 +590,9 @@ describe("the library window", () => {
     await third.window.type("Additional Notes", "Room presets are in the cloud.");
     await third.window.press("Save Info");
     await third.window.waitForStatus("Reinstall info saved locally.");
-    const stored = await third.app.execute('return JSON.parse(localStorage.getItem("rackward-notes"))');
+    const { value: stored } = await third.app.settle(
+      'window.rackwardHost.invoke("read_notes").then((read) => read.notes)',
+    );
     assert.equal(stored["vendor:soundtoys"], damaged, "the damaged entry is kept byte for byte");
     assert.deepEqual(Object.keys(stored).sort(), [
       "vendor:fabfilter",

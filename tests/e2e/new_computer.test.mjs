@@ -96,13 +96,13 @@ class NewComputerWindow extends Window {
     });
   }
 
-  /** Writes the old computer's scan into the window's storage and opens the page again on it. */
+  /** Writes the old computer's scan into the window's local data and opens the page again on it. */
   async seedScan(scan) {
-    await this.app.execute(
-      `localStorage.setItem("rackward-scan-history", JSON.stringify([arguments[0]]));
-       localStorage.setItem("rackward-active-scan-id", arguments[0].id);`,
+    const written = await this.app.settle(
+      'window.rackwardHost.invoke("change_scan_history", { put: [JSON.stringify(arguments[0])], remove: [], activeScanId: arguments[0].id })',
       [scan],
     );
+    assert.deepEqual(written, { value: null });
     await this.app.call("POST", "/refresh", {});
   }
 

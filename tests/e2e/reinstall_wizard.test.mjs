@@ -108,13 +108,13 @@ class WizardWindow extends Window {
     return this.app.execute('return document.querySelector(".counts-line").textContent');
   }
 
-  /** Writes the other computer's scan into the window's local storage and reloads the page. */
+  /** Writes the other computer's scan into the window's local data and reloads the page. */
   async seedOldComputer() {
-    await this.app.execute(
-      `localStorage.setItem("rackward-scan-history", JSON.stringify([arguments[0]]));
-       localStorage.setItem("rackward-active-scan-id", arguments[0].id);`,
+    const written = await this.app.settle(
+      'window.rackwardHost.invoke("change_scan_history", { put: [JSON.stringify(arguments[0])], remove: [], activeScanId: arguments[0].id })',
       [oldComputerScan],
     );
+    assert.deepEqual(written, { value: null });
     await this.app.call("POST", "/refresh", {});
     await waitUntil(async () => (await this.countsLine()) === "4 plugins · 3 vendors · 4 missing", {
       message: "the other computer's scan to show",

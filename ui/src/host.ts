@@ -9,8 +9,17 @@ import type {
   RebuildRequest,
   ScanOptions,
 } from "./library/backend_records";
+import type {
+  LocalDataStatus,
+  LocalStorageImportReport,
+  ScanHistoryChange,
+  StoredActiveScan,
+  StoredNotes,
+  StoredNotesChange,
+  StoredPlan,
+  StoredScanSummary,
+} from "./library/local_database";
 import type { LocalStorageImport } from "./library/local_storage_import";
-import type { NotesMap, NoteTimes } from "./library/notes";
 import type { OpenedLink } from "./library/opened_link";
 import { isOpenedLink } from "./library/opened_link";
 import type { ScanRecord } from "./library/records";
@@ -235,26 +244,12 @@ export function openCloudNoteValues(
 }
 
 // The local data: the history, notes, settings, flags, sync time and plan cache in the application's
-// database. Each write names only what changed; the scans and plans go as their JSON text, so that
-// they are stored as the model wrote them.
-
-/** How the local data stands; `notice` tells what became of an earlier file that could not be used. */
-export interface LocalDataStatus {
-  file: string;
-  localStorageImported: boolean;
-  notice: string;
-}
+// database (the records are in library/local_database.ts). Each write names only what changed; the
+// scans and plans go as their JSON text, so that they are stored as the model wrote them.
 
 /** Opens the local data when it is not open yet, and says how it stands. */
 export function readLocalDataStatus(): Promise<LocalDataStatus> {
   return invoke<LocalDataStatus>("read_local_data_status");
-}
-
-/** The stored active id, and the scan to show first: the stored id's, else the history's first. */
-export interface StoredActiveScan {
-  activeScanId: string;
-  scan: ScanRecord | null;
-  scanCount: number;
 }
 
 /** What the window reads first at start, before the rest of the history. */
@@ -262,21 +257,19 @@ export function readActiveScan(): Promise<StoredActiveScan> {
   return invoke<StoredActiveScan>("read_active_scan");
 }
 
+/** Every stored scan without its plug-ins, in history order: what the history list shows. */
+export function readScanSummaries(): Promise<StoredScanSummary[]> {
+  return invoke<StoredScanSummary[]>("read_scan_summaries");
+}
+
+/** The scans with the given ids, whole, in that order; null for an id the history does not hold. */
+export function readScans(ids: readonly string[]): Promise<Array<ScanRecord | null>> {
+  return invoke<Array<ScanRecord | null>>("read_scans", { ids });
+}
+
 /** The history in its order; the scan with `exceptScanId`, which the page holds already, comes as null. */
 export function readScanHistory(exceptScanId: string): Promise<Array<ScanRecord | null>> {
   return invoke<Array<ScanRecord | null>>("read_scan_history", { exceptScanId });
-}
-
-/** One change of the stored history, written whole or not at all. */
-export interface ScanHistoryChange {
-  /** Stored by id: a held scan is replaced in its place, a new one goes to the head (the first ahead). */
-  put: readonly ScanRecord[];
-  /** Removed before the scans are put. */
-  remove: readonly string[];
-  /** Every scan's id once, in the history's new order. */
-  order?: readonly string[];
-  /** The new active id; empty removes it. */
-  activeScanId?: string;
 }
 
 export function changeScanHistory(change: ScanHistoryChange): Promise<null> {
@@ -289,24 +282,11 @@ export function changeScanHistory(change: ScanHistoryChange): Promise<null> {
   return invoke<null>("change_scan_history", args);
 }
 
-/** The notes map as stored (entries sealed) and the note-time map. */
-export interface StoredNotes {
-  notes: NotesMap;
-  noteUpdatedAt: NoteTimes;
-}
-
 export function readNotes(): Promise<StoredNotes> {
   return invoke<StoredNotes>("read_notes");
 }
 
-/** Notes written or removed key by key; a removed note keeps the time given for it. */
-export interface NotesChange {
-  put: NotesMap;
-  remove: readonly string[];
-  noteUpdatedAt: NoteTimes;
-}
-
-export function changeNotes(change: NotesChange): Promise<null> {
+export function changeNotes(change: StoredNotesChange): Promise<null> {
   return invoke<null>("change_notes", {
     put: change.put,
     remove: change.remove,
@@ -324,29 +304,12 @@ export function writeStoredValue(key: string, value: string | null): Promise<nul
   return invoke<null>("write_stored_value", { key, value });
 }
 
-/** A cached rebuild plan and when it was stored. */
-export interface StoredPlan {
-  plan: unknown;
-  cachedAt: string;
-}
-
 export function readRebuildPlan(cacheKey: string): Promise<StoredPlan | null> {
   return invoke<StoredPlan | null>("read_rebuild_plan", { cacheKey });
 }
 
 export function storeRebuildPlan(cacheKey: string, plan: unknown, cachedAt: string): Promise<null> {
   return invoke<null>("store_rebuild_plan", { cacheKey, plan: JSON.stringify(plan), cachedAt });
-}
-
-/** What an import wrote; `imported` is false when an earlier import was already marked. */
-export interface LocalStorageImportReport {
-  imported: boolean;
-  importedAt: string;
-  scans: number;
-  notes: number;
-  noteTimes: number;
-  values: number;
-  rebuildPlans: number;
 }
 
 /** Imports what the local storage held, once, in one transaction (see `localStorageImport`). */

@@ -68,6 +68,31 @@ TEST_F(LocalDataCommandsTest, scans_come_back_byte_for_byte_in_history_order_wit
   EXPECT_EQ(reopened.answer("read_scan_history", {{"exceptScanId", ""}}), "[" + b + "," + edited_a + "]");
 }
 
+TEST_F(LocalDataCommandsTest, the_history_list_comes_without_plugins_and_scans_come_whole_by_id) {
+  EXPECT_EQ(calls.answer("read_scan_summaries"), "[]");
+  EXPECT_EQ(calls.answer("read_scans", {{"ids", {"2025-01-01T00:00:00.000Z"}}}), "[null]");
+
+  const auto with_machine_id =
+      R"({"id":"2025-04-01T00:00:00.000Z","machineName":"Bühne","platform":"Linux","machineId":"m-1",)"
+      R"("scannedAt":"2025-04-01T00:00:00.000Z","plugins":[{},{}]})";
+  change({{"put", {with_machine_id, a, b}}, {"remove", json::array()}});
+  EXPECT_EQ(calls.answer("read_scan_summaries"),
+            R"([{"id":"2025-04-01T00:00:00.000Z","scannedAt":"2025-04-01T00:00:00.000Z","machineName":"Bühne",)"
+            R"("platform":"Linux","machineId":"m-1","pluginCount":2},)"
+            R"({"id":"2025-01-01T00:00:00.000Z","scannedAt":"2025-01-01T00:00:00.000Z","machineName":"Studio",)"
+            R"("platform":"Linux","machineId":"","pluginCount":2},)"
+            R"({"id":"2025-02-01T00:00:00.000Z","scannedAt":"2025-02-01T00:00:00.000Z","machineName":"Laptop",)"
+            R"("platform":"Linux","machineId":"","pluginCount":1}])");
+
+  // In the order asked for, byte for byte, null for an id the history lacks, an id asked twice twice.
+  EXPECT_EQ(
+      calls.answer(
+          "read_scans",
+          {{"ids", {"2025-02-01T00:00:00.000Z", "gone", "2025-01-01T00:00:00.000Z", "2025-02-01T00:00:00.000Z"}}}),
+      "[" + b + ",null," + a + "," + b + "]");
+  EXPECT_EQ(calls.answer("read_scans", {{"ids", json::array()}}), "[]");
+}
+
 TEST_F(LocalDataCommandsTest, a_change_that_fails_leaves_the_history_as_it_was) {
   change({{"put", {a, b}}, {"remove", json::array()}, {"activeScanId", "2025-01-01T00:00:00.000Z"}});
   struct Case {
@@ -224,6 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"store_rebuild_plan",
                      {{"cacheKey", "k"}, {"plan", "{steps"}, {"cachedAt", "t"}},
                      "invalid argument `plan` for command `store_rebuild_plan`: the plan is not valid JSON"},
+        RejectedCase{"read_scans", json::object(),
+                     "invalid argument `ids` for command `read_scans`: missing required argument"},
+        RejectedCase{"read_scans",
+                     {{"ids", "2025-01-01T00:00:00.000Z"}},
+                     "invalid argument `ids` for command `read_scans`: expected an array of strings, found string"},
         RejectedCase{"read_scan_history", json::object(),
                      "invalid argument `exceptScanId` for command `read_scan_history`: missing required argument"},
         RejectedCase{"import_local_storage",

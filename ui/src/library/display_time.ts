@@ -1,5 +1,5 @@
 // How times and scans are named on screen.
-import type { ScanRecord } from "./records";
+import type { ScanRecord, ScanSummary } from "./records";
 
 const timeFormat: Intl.DateTimeFormatOptions = {
   month: "short",
@@ -26,8 +26,9 @@ export function formatDisplayTime(
 }
 
 /** A scan's label in lists: its time, its computer and its plug-in count, joined by " · ". */
-export function scanLabel(scan: ScanRecord, locale?: string, timeZone?: string): string {
-  const count = Array.isArray(scan.plugins) ? scan.plugins.length : 0;
+export function scanLabel(scan: ScanRecord | ScanSummary, locale?: string, timeZone?: string): string {
+  const count =
+    "pluginCount" in scan ? scan.pluginCount : Array.isArray(scan.plugins) ? scan.plugins.length : 0;
   return [formatDisplayTime(scan.scannedAt, locale, timeZone), scan.machineName, `${count} plugins`].join(
     " · ",
   );

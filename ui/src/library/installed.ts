@@ -57,13 +57,18 @@ export function thisComputerOf(
   };
 }
 
+/** What tells which computer made a scan and when: whole scans and their summaries both have it. */
+export type ScanOrigin = Pick<ScanRecord, "machineName" | "platform" | "machineId" | "scannedAt"> & {
+  updatedAt?: string;
+};
+
 /**
  * Whether a scan was made on this computer. A scan with a machine id is this computer's when the id
  * is this computer's. A scan without one (made before scans carried it), or any scan while this
  * computer's id is not known, is this computer's when its machine name and platform both equal this
  * computer's; an unknown platform equals none.
  */
-export function isScanOfThisComputer(scan: ScanRecord, computer: ThisComputer): boolean {
+export function isScanOfThisComputer(scan: ScanOrigin, computer: ThisComputer): boolean {
   const scanId = textOf(scan.machineId).trim();
   if (scanId !== "" && computer.machineId !== "") return scanId === computer.machineId;
   const platform = normalizePlatform(computer.platform);
@@ -74,17 +79,17 @@ export function isScanOfThisComputer(scan: ScanRecord, computer: ThisComputer): 
   );
 }
 
-function scanInstant(scan: ScanRecord): number {
+function scanInstant(scan: ScanOrigin): number {
   const time = Date.parse(textOf(scan.scannedAt) || textOf(scan.updatedAt));
   return Number.isNaN(time) ? 0 : time;
 }
 
 /** The newest scan of this computer in the history; the earlier entry wins a tie. */
-export function latestLocalScan(
-  history: readonly ScanRecord[],
+export function latestLocalScan<Scan extends ScanOrigin>(
+  history: readonly Scan[],
   computer: ThisComputer,
-): ScanRecord | undefined {
-  let latest: ScanRecord | undefined;
+): Scan | undefined {
+  let latest: Scan | undefined;
   for (const scan of history) {
     if (!isScanOfThisComputer(scan, computer)) continue;
     if (!latest || scanInstant(scan) > scanInstant(latest)) latest = scan;

@@ -40,7 +40,8 @@ export function filterPlugins(
 
 /**
  * Whether each plug-in of the scan is installed on this computer: by the paths of the scan known to
- * exist here, and by the history's evidence.
+ * exist here, and by the evidence of the scans at hand, which hold the newest scan of this computer
+ * when there is one.
  */
 export function installedFlags(
   scan: ScanRecord | undefined,
@@ -69,7 +70,10 @@ export function deriveLibraryView(
   };
 }
 
-/** The library view worked out afresh, for actions; the screens keep the steps apart to redraw less. */
+/**
+ * The library view worked out afresh, for actions, from the scans held whole; the screens keep the
+ * steps apart to redraw less.
+ */
 export function libraryViewOf(
   history: readonly ScanRecord[],
   activeScanId: string,

@@ -1,10 +1,11 @@
-// Saving and deleting one reinstall note: the maps to hold and store, what the cloud receives, and
-// the status line once the local write and the cloud step have answered.
+// Saving and deleting one reinstall note: the maps to hold, what the local data writes (that note and
+// its time), what the cloud receives, and the status line once the local write and the cloud step
+// have answered. A cloud merge writes the notes and times it changed.
+import type { NotesChange, WriteOutcome } from "./local_data";
 import type { NotesState } from "./local_state";
 import { writeFailedText } from "./note_protection";
 import type { ReinstallNote } from "./notes";
 import { normalizeNote, noteHasContent } from "./notes";
-import type { WriteOutcome } from "./storage";
 
 /** A save (which removes a note left without content) or a delete. */
 export type NoteChangeKind = "save" | "delete";
@@ -42,6 +43,43 @@ export function deletedNote(state: NotesState, key: string, time: string): NoteC
     notes,
     noteUpdatedAt: { ...state.noteUpdatedAt, [key]: time },
   };
+}
+
+/** What the local data writes for one save or delete: the key's note, or its removal, and its time. */
+export function storedNoteChange(change: NoteChange): NotesChange {
+  const note = change.notes[change.key];
+  const time = change.noteUpdatedAt[change.key];
+  return {
+    put: note === undefined ? {} : { [change.key]: note },
+    remove: note === undefined ? [change.key] : [],
+    noteUpdatedAt: time === undefined ? {} : { [change.key]: time },
+  };
+}
+
+/**
+ * What the local data writes after a cloud merge: the notes that are new or replaced (a note the
+ * merge left as it was is the same value), the notes gone, and the times that changed.
+ */
+export function mergedNotesChange(before: NotesState, after: NotesState): NotesChange {
+  const put: NotesChange["put"] = {};
+  for (const [key, note] of Object.entries(after.notes)) if (before.notes[key] !== note) put[key] = note;
+  const noteUpdatedAt: NotesChange["noteUpdatedAt"] = {};
+  for (const [key, time] of Object.entries(after.noteUpdatedAt))
+    if (before.noteUpdatedAt[key] !== time) noteUpdatedAt[key] = time;
+  return {
+    put,
+    remove: Object.keys(before.notes).filter((key) => !(key in after.notes)),
+    noteUpdatedAt,
+  };
+}
+
+/** Whether a change writes nothing. */
+export function isEmptyNotesChange(change: NotesChange): boolean {
+  return (
+    Object.keys(change.put).length === 0 &&
+    change.remove.length === 0 &&
+    Object.keys(change.noteUpdatedAt).length === 0
+  );
 }
 
 const changeTexts = Object.freeze({

@@ -1,6 +1,5 @@
 // What the checks of this computer's disk found, per scan: the paths of the scan's plug-ins that
 // exist here. Each scan keeps only its own latest answer, so an answer never applies to another scan.
-import type { ScanRecord } from "./records";
 
 export type ExistingPathsByScan = ReadonlyMap<string, ReadonlySet<string>>;
 
@@ -21,7 +20,7 @@ export function withAnswer(
   byScan: ExistingPathsByScan,
   scanId: string,
   found: ReadonlySet<string> | undefined,
-  history: readonly ScanRecord[],
+  history: readonly { id: string }[],
 ): ExistingPathsByScan {
   const kept = new Map<string, ReadonlySet<string>>();
   for (const scan of history) {

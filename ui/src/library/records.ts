@@ -130,6 +130,47 @@ export function normalizeScan(value: unknown): ScanRecord {
   };
 }
 
+/**
+ * One scan of the history without its plug-ins: what the history list and the installed test's
+ * choice of a scan need, held for every scan while only the scans in use are held whole.
+ */
+export interface ScanSummary {
+  id: string;
+  machineName: string;
+  platform: string;
+  machineId?: string;
+  scannedAt: string;
+  pluginCount: number;
+}
+
+/** The summary of a whole scan. */
+export function summaryOf(scan: ScanRecord): ScanSummary {
+  const summary: ScanSummary = {
+    id: scan.id,
+    machineName: scan.machineName,
+    platform: scan.platform,
+    scannedAt: scan.scannedAt,
+    pluginCount: Array.isArray(scan.plugins) ? scan.plugins.length : 0,
+  };
+  if (scan.machineId) summary.machineId = scan.machineId;
+  return summary;
+}
+
+/** A summary from any object, with the scan's normalisers; a summary without a machine id keeps none. */
+export function normalizeScanSummary(value: unknown): ScanSummary {
+  const source = asRecord(value);
+  const machineId = firstText(source, "machineId").trim();
+  const count = numberOf(source.pluginCount);
+  return {
+    id: firstText(source, "id"),
+    machineName: normalizeMachineName(firstText(source, "machineName")),
+    platform: normalizePlatform(firstText(source, "platform")),
+    ...(machineId === "" ? {} : { machineId }),
+    scannedAt: firstText(source, "scannedAt"),
+    pluginCount: count !== undefined && count >= 0 ? Math.floor(count) : 0,
+  };
+}
+
 /** The scan settings dialog's record, kept between runs. */
 export interface ScanSettings {
   mode: "default" | "custom";

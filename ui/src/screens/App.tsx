@@ -23,7 +23,8 @@ export function App({ supportEmail }: { supportEmail: string }) {
 }
 
 function Window({ supportEmail }: { supportEmail: string }) {
-  const historyEmpty = useApp((state) => state.library.history.length === 0);
+  // Until the stored history has been read, nothing says that it is empty.
+  const historyEmpty = useApp((state) => state.library.historyLoaded && state.library.history.length === 0);
   const scanning = useApp((state) => state.library.scanning);
   const showBackupPrompt = useApp(
     (state) =>

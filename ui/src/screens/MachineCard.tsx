@@ -3,14 +3,13 @@
 import { Trash2 } from "lucide-react";
 import { scanLabel } from "../library/display_time";
 import { isScanOfThisComputer, thisComputerOf } from "../library/installed";
-import { activeScanOf } from "../library/library_view";
-import type { ScanRecord } from "../library/records";
+import type { ScanSummary } from "../library/records";
 import { normalizeMachineName, normalizePlatform } from "../library/records";
 import { useApp } from "./use_app";
 
 const thisComputerMark = "This computer";
 
-function historyEntryLabel(scan: ScanRecord, ofThisComputer: boolean): string {
+function historyEntryLabel(scan: ScanSummary, ofThisComputer: boolean): string {
   return ofThisComputer ? `${scanLabel(scan)} · ${thisComputerMark}` : scanLabel(scan);
 }
 
@@ -22,12 +21,12 @@ export function MachineCard() {
   const syncStatus = useApp((state) => state.account.syncStatus);
   const chooseScan = useApp((state) => state.library.chooseScan);
   const requestScanDeletion = useApp((state) => state.dialogs.requestScanDeletion);
-  const activeScan = activeScanOf(history, activeScanId);
+  const activeScan = activeScanId ? history.find((scan) => scan.id === activeScanId) : undefined;
   const machineName = normalizeMachineName(activeScan?.machineName ?? machine.name);
   const platform = normalizePlatform(activeScan?.platform ?? machine.platform);
   const inlineStatus = scanNotice || syncStatus;
   const computer = thisComputerOf(machine);
-  const ofThisComputer = (scan: ScanRecord) => isScanOfThisComputer(scan, computer);
+  const ofThisComputer = (scan: ScanSummary) => isScanOfThisComputer(scan, computer);
 
   return (
     <section className="machine-card card" aria-label="Current scan">

@@ -7,7 +7,7 @@ import { useApp } from "./use_app";
 function useScanButtonLabel(): string {
   const scanning = useApp((state) => state.library.scanning);
   const hasPlugins = useApp(
-    (state) => (activeScanOf(state.library.history, state.library.activeScanId)?.plugins.length ?? 0) > 0,
+    (state) => (activeScanOf(state.library.heldScans, state.library.activeScanId)?.plugins.length ?? 0) > 0,
   );
   if (scanning) return "Scanning...";
   return hasPlugins ? "Re-scan Plugins" : "Scan Plugins";

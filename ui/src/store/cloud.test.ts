@@ -5,9 +5,10 @@ import { type StandIn, startStandIn } from "../cloud/stand_in_for_tests";
 import { useStandIn } from "../cloud/use_stand_in_for_tests";
 import { emptyNote, normalizeNote, serializeNote } from "../library/notes";
 import type { ScanRecord } from "../library/records";
+import { summaryOf } from "../library/records";
 import { singleWizard } from "../library/reinstall_wizard";
 import { type Computer, makeComputer, newEmail, signInThroughDialog } from "./cloud_test_support";
-import { plugin, scan, seed } from "./test_support";
+import { activeScan, loadedHistory, plugin, scan, seed, storedScans } from "./test_support";
 
 let standIn: StandIn;
 beforeAll(async () => {
@@ -25,15 +26,9 @@ function computerWith(
   notes: Record<string, unknown> = {},
   times: Record<string, string> = {},
 ) {
-  const stored: Record<string, string> = {
-    "rackward-scan-history": JSON.stringify(history),
-    "rackward-notes": JSON.stringify(notes),
-    "rackward-note-updated-at": JSON.stringify(times),
-  };
-  if (history[0]) stored["rackward-active-scan-id"] = history[0].id;
-  const computer = makeComputer(standIn, { stored });
+  const computer = makeComputer(standIn, { stored: { history, notes, noteUpdatedAt: times } });
   seed(computer.store, {
-    library: { history, activeScanId: history[0]?.id ?? "" },
+    library: loadedHistory(history),
     notes: { notes, noteUpdatedAt: times },
   });
   return computer;
@@ -84,7 +79,7 @@ describe("the full sync between two computers", () => {
     );
     seed(old.store, { library: { activeScanId: "2025-03-02T10:00:00.000Z" } });
     old.store.getState().dialogs.requestScanDeletion();
-    old.store.getState().dialogs.confirmScanDeletion();
+    await old.store.getState().dialogs.confirmScanDeletion();
     old.store.getState().notes.openDialog("vendor", "vendor:soundtoys", "Soundtoys");
     await old.store.getState().notes.remove();
     await old.settle();
@@ -95,16 +90,16 @@ describe("the full sync between two computers", () => {
     const state = fresh.store.getState();
     expect(ids(fresh)).toEqual(["2025-03-03T10:00:00.000Z", "2025-03-01T10:00:00.000Z"]);
     expect(state.library.activeScanId).toBe("2025-03-03T10:00:00.000Z");
-    expect(state.library.history[0]?.plugins.map((entry) => entry.name)).toEqual([
+    expect(activeScan(state)?.plugins.map((entry) => entry.name)).toEqual([
       "Plugin 2025-03-03T10:00:00.000Z",
     ]);
     expect(state.notes.notes).toEqual({
       "vendor:fabfilter": normalizeNote(note("Serial in the FabFilter account")),
     });
     expect(state.account.syncStatus).toMatch(syncedPattern);
-    expect(JSON.parse(fresh.storage.getItem("rackward-scan-history") ?? "[]")).toHaveLength(2);
-    expect(fresh.storage.getItem("rackward-active-scan-id")).toBe("2025-03-03T10:00:00.000Z");
-    expect(fresh.storage.getItem("rackward-last-sync-at")).toBe(state.account.lastSyncAt);
+    expect(storedScans(fresh.database).map((entry) => entry.id)).toEqual(ids(fresh));
+    expect(fresh.database.contents().values["rackward-active-scan-id"]).toBe("2025-03-03T10:00:00.000Z");
+    expect(fresh.database.contents().values["rackward-last-sync-at"]).toBe(state.account.lastSyncAt);
   }, 30_000);
 
   it("lets a cloud note of the same time replace the local note, but not a cloud scan of the same time", async () => {
@@ -179,8 +174,7 @@ describe("the full sync between two computers", () => {
 /** Edits the vendor of the active scan's first plug-in, which starts a full sync. */
 function editVendor(computer: Computer, vendor: string) {
   const state = computer.store.getState();
-  const active = state.library.history.find((entry) => entry.id === state.library.activeScanId);
-  const first = active?.plugins[0];
+  const first = activeScan(state)?.plugins[0];
   if (!first) throw new Error("the active scan has no plug-in to edit");
   state.dialogs.openVendorEdit(first);
   computer.store.getState().dialogs.setVendorEditText(vendor);
@@ -283,8 +277,15 @@ describe("work that overlaps a full sync", () => {
     await waitFor(() => holding);
     // Meanwhile: a new scan and a vendor edit, each asking for a full sync, and a saved note.
     const made = oldScan("2025-08-01T10:00:00.000Z", "Second Mac");
+    // As a scan completing meanwhile leaves it: stored, held whole and active.
+    void second.database.changeScanHistory({ put: [made], remove: [], activeScanId: made.id });
+    const { history, heldScans } = second.state().library;
     seed(second.store, {
-      library: { history: [made, ...second.state().library.history], activeScanId: made.id },
+      library: {
+        history: [summaryOf(made), ...history],
+        heldScans: [made, ...heldScans],
+        activeScanId: made.id,
+      },
     });
     editVendor(second, "Edited during the sync");
     editVendor(second, "Edited again during the sync");
@@ -297,7 +298,7 @@ describe("work that overlaps a full sync", () => {
     expect(runCount(second) - runsBefore).toBe(2);
     const state = second.store.getState();
     expect(state.library.activeScanId).toBe(made.id);
-    expect(state.library.history.map((entry) => entry.plugins[0]?.vendor)).toEqual([
+    expect(storedScans(second.database).map((entry) => entry.plugins[0]?.vendor)).toEqual([
       "Edited again during the sync",
       "First edit",
       "FabFilter",
@@ -330,7 +331,7 @@ describe("work that overlaps a full sync", () => {
     expect(normalizeNote(second.store.getState().notes.notes["vendor:acme"]).notes).toBe(
       "Changed while syncing",
     );
-    expect(second.storage.getItem("rackward-notes")).toContain("Changed while syncing");
+    expect(second.database.contents().notes["vendor:acme"]).toMatchObject({ notes: "Changed while syncing" });
   }, 30_000);
 });
 

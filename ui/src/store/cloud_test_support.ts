@@ -1,12 +1,13 @@
-// Computers for the cloud tests: each a window's store with its own local storage and its own
+// Computers for the cloud tests: each a window's store with its own local data and its own
 // backend client, talking to the stand-in through a network that a test can hold up or fail.
 import { backendPort } from "../cloud/backend_port";
 import type { StandIn } from "../cloud/stand_in_for_tests";
 import { createSupabaseClient, supabaseBackend } from "../cloud/supabase_backend";
 import { memoryStorage } from "../library/__tests__/memory_storage";
+import type { MemoryLocalDatabase } from "../library/memory_local_database";
 import { syncStatusTexts } from "../library/sync_status";
 import type { AppStore } from "./app_state";
-import { makeTestStore, type TestStore } from "./test_support";
+import { makeTestStore, type StoredData, type TestStore } from "./test_support";
 
 /** Called before every request of the client; a response it answers is used instead of the network's. */
 export type RequestHook = (
@@ -30,8 +31,8 @@ export interface Computer extends TestStore {
 }
 
 interface ComputerOptions {
-  stored?: Record<string, string>;
-  storage?: ReturnType<typeof memoryStorage>;
+  stored?: StoredData;
+  database?: MemoryLocalDatabase;
   sessionStorage?: ReturnType<typeof memoryStorage>;
 }
 
@@ -62,7 +63,7 @@ export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): C
   });
   const test = makeTestStore({
     stored: options.stored,
-    storage: options.storage,
+    database: options.database,
     cloud: (logger) => backendPort({ connect: async () => supabaseBackend(client), logger, setTimeout }),
     // The cloud compares the times of rows with its own, so the computers keep the real time.
     now: () => new Date(),
@@ -76,7 +77,7 @@ export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): C
     client,
     requests,
     start: () => test.state().window.startUp(),
-    restart: () => makeComputer(standIn, { storage: test.storage, sessionStorage }),
+    restart: () => makeComputer(standIn, { database: test.database, sessionStorage }),
     settle: async () => {
       // A session notification starts its sync a moment later, and says so in the sync status.
       const waiting = new Set<string>([syncStatusTexts.signedInSyncing, syncStatusTexts.syncing]);

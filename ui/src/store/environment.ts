@@ -6,8 +6,10 @@ import type { CloudPort } from "../cloud/cloud_port";
 import { connectOnce } from "../cloud/connect";
 import { sealedSessionStorage } from "../cloud/sealed_session_storage";
 import * as host from "../host";
+import { isInWindow } from "../host";
+import { databaseData } from "../library/database_data";
 import type { LocalData } from "../library/local_data";
-import { localStorageData } from "../library/local_storage_data";
+import { memoryLocalDatabase } from "../library/memory_local_database";
 import { createNoteProtection, type NoteSealer } from "../library/note_protection";
 
 /** The native side: every wrapper of host.ts. */
@@ -37,8 +39,10 @@ export interface AppEnvironment {
 }
 
 /**
- * The page's own environment. `sealer` seals the notes and the cloud session kept in local
- * storage; without one (a plain browser page, which has no native side) both are kept as they stand.
+ * The page's own environment. In the window the local data is the native side's database, which
+ * carries over once what earlier versions kept in the page's local storage; `sealer` seals the notes
+ * and the cloud session kept in local storage. A plain browser page, which has no native side, keeps
+ * its data in memory until it goes, and stores notes and session as they stand.
  */
 export function browserEnvironment(sealer: NoteSealer | null): AppEnvironment {
   const logger: Logger = {
@@ -51,7 +55,9 @@ export function browserEnvironment(sealer: NoteSealer | null): AppEnvironment {
   const sessionStorage = sealer ? sealedSessionStorage(window.localStorage, sealer) : null;
   return {
     host,
-    data: localStorageData(window.localStorage, createNoteProtection(sealer)),
+    data: isInWindow()
+      ? databaseData(host, createNoteProtection(sealer), window.localStorage)
+      : databaseData(memoryLocalDatabase(), createNoteProtection(sealer), null),
     cloud: backendPort({ connect: connectOnce(host.cloudBackend, sessionStorage), logger, setTimeout }),
     now: () => new Date(),
     afterTwoFrames: () =>

@@ -1,15 +1,21 @@
-// Builds stores for tests: a native side whose every wrapper is a mock function, memory storage, a
-// fixed clock, frames that pass at once, timers that follow Vitest's fake clock, no cloud project
-// unless a test gives a cloud, and a logger that records instead of printing.
+// Builds stores for tests: a native side whose every wrapper is a mock function, with the local
+// data commands answered by a database in memory (so that a test sees every call and what it
+// stored), a fixed clock, frames that pass at once, timers that follow Vitest's fake clock, no cloud
+// project unless a test gives a cloud, and a logger that records instead of printing.
 import { type Mock, vi } from "vitest";
 import { backendPort } from "../cloud/backend_port";
 import type { CloudPort } from "../cloud/cloud_port";
 import { type MemoryBackend, memoryBackend } from "../cloud/memory_backend_for_tests";
 import * as windowHost from "../host";
 import { memoryStorage } from "../library/__tests__/memory_storage";
-import { localStorageData } from "../library/local_storage_data";
+import { databaseData } from "../library/database_data";
+import { activeScanOf } from "../library/library_view";
+import type { LocalDatabase } from "../library/local_database";
+import { type MemoryLocalDatabase, memoryLocalDatabase } from "../library/memory_local_database";
 import { createNoteProtection, type NoteSealer } from "../library/note_protection";
+import type { NotesMap, NoteTimes } from "../library/notes";
 import type { ScanRecord } from "../library/records";
+import { summaryOf } from "../library/records";
 import type { AppStore } from "./app_state";
 import { type AppStoreApi, createAppStore } from "./app_store";
 import type { AppEnvironment, Host, Logger } from "./environment";
@@ -35,11 +41,75 @@ export function fakeHost(): FakeHost {
   return host;
 }
 
+/** The local data commands of the native side. */
+const databaseCommands = [
+  "readLocalDataStatus",
+  "importLocalStorage",
+  "readActiveScan",
+  "readScanSummaries",
+  "readScans",
+  "readScanHistory",
+  "changeScanHistory",
+  "readNotes",
+  "changeNotes",
+  "readStoredValues",
+  "writeStoredValue",
+  "readRebuildPlan",
+  "storeRebuildPlan",
+] as const satisfies ReadonlyArray<keyof LocalDatabase & keyof FakeHost>;
+
+/** Lets the fake native side's local data commands answer from the database. */
+export function answerFrom(host: FakeHost, database: LocalDatabase): void {
+  for (const name of databaseCommands) {
+    (host[name] as Mock).mockImplementation((...args: unknown[]) =>
+      (database[name] as (...args: unknown[]) => unknown)(...args),
+    );
+  }
+}
+
+/** What a test starts with in the local data, as the window stored it. */
+export interface StoredData {
+  history?: ScanRecord[];
+  /** The stored active id; the first scan's when absent. */
+  activeScanId?: string;
+  /** Entries as stored: sealed texts, or the clear notes of a window without sealing. */
+  notes?: NotesMap;
+  noteUpdatedAt?: NoteTimes;
+  /** Small values under their storage keys. */
+  values?: Record<string, string>;
+}
+
+/** A database in memory that holds the data and is marked as having imported the local storage. */
+export function databaseWith(stored: StoredData = {}): MemoryLocalDatabase {
+  const history = stored.history ?? [];
+  const values = { ...stored.values };
+  const activeScanId = stored.activeScanId ?? history[0]?.id ?? "";
+  if (activeScanId !== "") values["rackward-active-scan-id"] = activeScanId;
+  return memoryLocalDatabase({
+    scans: history.map((scan) => JSON.stringify(scan)),
+    values,
+    notes: stored.notes ?? {},
+    noteUpdatedAt: stored.noteUpdatedAt ?? {},
+    importedAt: "2025-01-01T00:00:00.000Z",
+  });
+}
+
+/** The scans a database holds, whole, in history order. */
+export function storedScans(database: MemoryLocalDatabase): ScanRecord[] {
+  return database.contents().scans.map((record) => JSON.parse(record) as ScanRecord);
+}
+
+/** The active scan held whole, as the library view shows it. */
+export function activeScan(state: AppStore): ScanRecord | undefined {
+  return activeScanOf(state.library.heldScans, state.library.activeScanId);
+}
+
 export interface TestStore {
   store: AppStoreApi;
   /** The store's state now. */
   state(): AppStore;
-  storage: ReturnType<typeof memoryStorage>;
+  /** The local data as stored. */
+  database: MemoryLocalDatabase;
   host: FakeHost;
   logged: Array<[string, unknown]>;
   logger: Logger;
@@ -51,9 +121,11 @@ export interface TestStore {
 export const testTime = "2025-03-05T14:07:09.123Z";
 
 export interface TestStoreOptions {
-  stored?: Record<string, string>;
-  /** The local storage itself, for a window that restarts over the same storage. */
-  storage?: ReturnType<typeof memoryStorage>;
+  stored?: StoredData;
+  /** The database itself, for a window that restarts over the same data. */
+  database?: MemoryLocalDatabase;
+  /** What an earlier version left in the page's local storage. */
+  earlierStorage?: Record<string, string>;
   cloud?: (logger: Logger) => CloudPort;
   now?: () => Date;
   afterTwoFrames?: () => Promise<void>;
@@ -63,7 +135,7 @@ export interface TestStoreOptions {
 }
 
 export function makeTestStore(options: TestStoreOptions = {}): TestStore {
-  const storage = options.storage ?? memoryStorage(options.stored ?? {});
+  const database = options.database ?? databaseWith(options.stored);
   const logged: Array<[string, unknown]> = [];
   const logger: Logger = {
     log: (label, detail) => logged.push([label, detail]),
@@ -72,11 +144,13 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
   };
   const setTimer = (callback: () => void, milliseconds: number) => setTimeout(callback, milliseconds);
   const host = options.host ?? fakeHost();
+  answerFrom(host, database);
   const fetch = vi.fn<AppEnvironment["fetch"]>();
+  const earlierStorage = options.earlierStorage ? memoryStorage(options.earlierStorage) : null;
   const copyText = vi.fn<AppEnvironment["copyText"]>(async () => undefined);
   const env: AppEnvironment = {
     host,
-    data: localStorageData(storage, createNoteProtection(options.noteSealer ?? null)),
+    data: databaseData(host, createNoteProtection(options.noteSealer ?? null), earlierStorage),
     cloud:
       options.cloud?.(logger) ?? backendPort({ connect: async () => null, logger, setTimeout: setTimer }),
     now: options.now ?? (() => new Date(testTime)),
@@ -89,7 +163,7 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
     logger,
   };
   const store = createAppStore({ env, siteUrl: "https://maker.example", supportEmail: "help@maker.example" });
-  return { store, state: () => store.getState(), storage, host, logged, logger, fetch, copyText };
+  return { store, state: () => store.getState(), database, host, logged, logger, fetch, copyText };
 }
 
 /** Fields of some slices, as a test starts from them. */
@@ -105,17 +179,15 @@ export function seed(store: AppStoreApi, parts: Seed): void {
   });
 }
 
+/** The library's fields of a history that is loaded, every scan held whole, the first one active. */
+export function loadedHistory(history: ScanRecord[], activeScanId = history[0]?.id ?? "") {
+  return { history: history.map(summaryOf), heldScans: history, activeScanId, historyLoaded: true };
+}
+
 /** A store whose history is the given scans, stored and held, the first one active. */
 export function storeWithHistory(history: ScanRecord[], options: TestStoreOptions = {}): TestStore {
-  const activeScanId = history[0]?.id ?? "";
-  const test = makeTestStore({
-    ...options,
-    stored: {
-      "rackward-scan-history": JSON.stringify(history),
-      "rackward-active-scan-id": activeScanId,
-    },
-  });
-  seed(test.store, { library: { history, activeScanId } });
+  const test = makeTestStore({ ...options, stored: { ...options.stored, history } });
+  seed(test.store, { library: loadedHistory(history) });
   return test;
 }
 

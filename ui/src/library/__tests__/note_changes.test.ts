@@ -1,8 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { deletedNote, noteChangeStatus, savedNote } from "../note_changes";
+import { writeSucceeded } from "../local_data";
+import {
+  deletedNote,
+  mergedNotesChange,
+  noteChangeStatus,
+  savedNote,
+  storedNoteChange,
+} from "../note_changes";
 import { NoteSealingError, noteSealingFailedText } from "../note_protection";
 import { emptyNote } from "../notes";
-import { storageWriteFailedText, writeSucceeded } from "../storage";
 
 const key = "plugin:u-he:diva";
 const earlier = "2025-01-01T00:00:00.000Z";
@@ -48,16 +54,57 @@ describe("deleting a note", () => {
   });
 });
 
+describe("what the local data writes", () => {
+  it("for a save or a delete: that note, or its removal, and its time", () => {
+    const state = { notes: { other: "x" }, noteUpdatedAt: { other: earlier } };
+    const note = { ...emptyNote(), notes: "kept" };
+    expect(storedNoteChange(savedNote(state, key, note, time))).toEqual({
+      put: { [key]: note },
+      remove: [],
+      noteUpdatedAt: { [key]: time },
+    });
+    const emptied = { ...emptyNote(), notes: " " };
+    for (const change of [savedNote(state, key, emptied, time), deletedNote(state, key, time)])
+      expect(storedNoteChange(change)).toEqual({ put: {}, remove: [key], noteUpdatedAt: { [key]: time } });
+  });
+
+  it("after a cloud merge: the notes new or replaced, the notes gone, and the times that moved", () => {
+    const kept = { ...emptyNote(), notes: "same object" };
+    const before = {
+      notes: { kept, replaced: "old", gone: "x" },
+      noteUpdatedAt: { kept: earlier, replaced: earlier, gone: earlier },
+    };
+    const after = {
+      notes: { kept, replaced: "from the cloud", fresh: "new" },
+      noteUpdatedAt: { kept: earlier, replaced: time, gone: time, fresh: time },
+    };
+    expect(mergedNotesChange(before, after)).toEqual({
+      put: { replaced: "from the cloud", fresh: "new" },
+      remove: ["gone"],
+      noteUpdatedAt: { replaced: time, gone: time, fresh: time },
+    });
+  });
+});
+
 describe("the status line after a note change", () => {
-  const refused = { ok: false as const, key: "rackward-notes", error: new DOMException("full") };
-  const unsealed = { ok: false as const, key: "rackward-notes", error: new NoteSealingError("locked") };
+  const refused = {
+    ok: false as const,
+    key: "the notes",
+    error: "Could not save the notes: disk I/O error.",
+  };
+  const unsealed = { ok: false as const, key: "the notes", error: new NoteSealingError("locked") };
 
   it.each([
     ["save", writeSucceeded, true, "Reinstall info saved and synced."],
     ["save", writeSucceeded, false, "Reinstall info saved locally."],
     ["delete", writeSucceeded, true, "Reinstall info deleted and synced."],
     ["delete", writeSucceeded, false, "Reinstall info deleted locally."],
-    ["save", refused, true, storageWriteFailedText],
+    [
+      "save",
+      refused,
+      true,
+      "Could not save the change on this computer. Could not save the notes: disk I/O error. The change stays until the window closes.",
+    ],
     ["delete", unsealed, false, noteSealingFailedText],
   ] as const)("a %s with the write %j that reached the cloud: %s", (kind, write, reached, text) => {
     expect(noteChangeStatus(kind, write, reached)).toBe(text);

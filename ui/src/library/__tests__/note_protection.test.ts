@@ -1,11 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { loadLocalState, startLoadingLocalState, storeNotes } from "../local_state";
-import { noteChangeStatus, savedNote } from "../note_changes";
+import { databaseData } from "../database_data";
+import { memoryLocalDatabase } from "../memory_local_database";
+import { noteChangeStatus, savedNote, storedNoteChange } from "../note_changes";
 import type { NoteSealer } from "../note_protection";
 import { createNoteProtection, NoteSealingError, noteSealingFailedText } from "../note_protection";
 import { emptyNote } from "../notes";
-import { storageKeys } from "../storage";
-import { memoryStorage } from "./memory_storage";
 
 const now = "2025-03-05T14:07:09.123Z";
 const licence = "FF-1234-5678";
@@ -45,137 +44,125 @@ function fakeSealer(options: { failSeal?: boolean; failOpen?: boolean } = {}) {
   return { sealer, calls };
 }
 
-function storedNotesMap(storage: ReturnType<typeof memoryStorage>): Record<string, unknown> {
-  return JSON.parse(storage.getItem(storageKeys.notes) ?? "null");
+/** The window's local data over a database in memory holding these note entries. */
+function dataWith(notes: Record<string, unknown>, sealer: NoteSealer | null) {
+  const database = memoryLocalDatabase({ notes, importedAt: now });
+  return { database, data: databaseData(database, createNoteProtection(sealer), null) };
 }
 
-describe("sealed notes in local storage", () => {
-  it("stores every note sealed under a plain key, and opens them all at the next start", async () => {
-    const storage = memoryStorage();
-    const notes = {
-      "vendor:fabfilter": { ...emptyNote(), authMethod: "license_key", licenseKey: licence },
-      "plugin:u-he:diva": "Serial is in the e-mail",
-    };
-    const { sealer } = fakeSealer();
-    const write = await storeNotes(storage, createNoteProtection(sealer), notes, { "vendor:fabfilter": now });
-    expect(write.ok).toBe(true);
+describe("sealed notes in the local data", () => {
+  it("writes a saved note sealed under its plain key with its time, and nothing else", async () => {
+    const { sealer, calls } = fakeSealer();
+    const { database, data } = dataWith({ "vendor:other": "rk2:kept as it was" }, sealer);
+    const change = savedNote(
+      { notes: {}, noteUpdatedAt: {} },
+      "vendor:fabfilter",
+      { authMethod: "license_key", licenseKey: licence },
+      now,
+    );
+    expect((await data.changeNotes(storedNoteChange(change))).ok).toBe(true);
+    expect(calls).toEqual(["seal vendor:fabfilter"]);
+    const stored = database.contents();
+    expect(stored.notes["vendor:other"]).toBe("rk2:kept as it was");
+    expect(stored.notes["vendor:fabfilter"]).toMatch(/^rk2:/);
+    expect(JSON.stringify(stored)).not.toContain(licence);
+    expect(stored.noteUpdatedAt).toEqual({ "vendor:fabfilter": now });
 
-    const stored = storedNotesMap(storage);
-    expect(Object.keys(stored).sort()).toEqual(["plugin:u-he:diva", "vendor:fabfilter"]);
-    for (const entry of Object.values(stored)) expect(entry).toMatch(/^rk2:/);
-    expect(storage.getItem(storageKeys.notes)).not.toContain(licence);
-    expect(storage.getItem(storageKeys.noteUpdatedAt)).toBe(JSON.stringify({ "vendor:fabfilter": now }));
-
-    const loaded = await loadLocalState(storage, createNoteProtection(sealer));
-    expect(loaded.state.notes).toEqual(notes);
-    expect(loaded.unopenedNoteKeys).toEqual([]);
+    const loaded = await dataWith(stored.notes, sealer).data.readNotes();
+    expect(loaded.notes["vendor:fabfilter"]).toMatchObject({ licenseKey: licence });
   });
 
-  it("reads the clear entries of earlier versions as they stand and seals them at the next write", async () => {
+  it("seals once the entries an earlier version stored in the clear, sparing one saved while they were read", async () => {
     const legacy = {
       "vendor:u-he": "Serial in the e-mail",
       "vendor:acme": { authMethod: "ilok", ilokUser: "me" },
     };
-    const storage = memoryStorage({ [storageKeys.notes]: JSON.stringify(legacy) });
-    const { sealer, calls } = fakeSealer();
-    const protection = createNoteProtection(sealer);
+    const { sealer } = fakeSealer();
+    const { database, data } = dataWith(legacy, sealer);
+    const reading = data.readNotes();
+    await data.changeNotes({ put: { "vendor:acme": "saved meanwhile" }, remove: [], noteUpdatedAt: {} });
+    const loaded = await reading;
+    expect(loaded.notes).toEqual(legacy);
+    expect(loaded.sealedAgain.ok).toBe(true);
 
-    const loaded = await loadLocalState(storage, protection);
-    expect(loaded.state.notes).toEqual(legacy);
-    expect(calls).toEqual([]);
-
-    await storeNotes(storage, protection, loaded.state.notes, {});
-    expect(Object.values(storedNotesMap(storage)).every((entry) => String(entry).startsWith("rk2:"))).toBe(
-      true,
-    );
-    expect(storage.getItem(storageKeys.notes)).not.toContain("Serial in the e-mail");
+    const stored = database.contents().notes;
+    expect(Object.values(stored).every((entry) => String(entry).startsWith("rk2:"))).toBe(true);
+    expect(JSON.stringify(stored)).not.toContain("Serial in the e-mail");
+    const reread = await dataWith(stored, sealer).data.readNotes();
+    expect(reread.notes).toEqual({ "vendor:u-he": "Serial in the e-mail", "vendor:acme": "saved meanwhile" });
+    expect(reread.clearKeys).toEqual([]);
   });
 
-  it("keeps an entry that cannot be opened byte for byte through later writes, until a note replaces it", async () => {
+  it("leaves out and names an entry that cannot be opened, and keeps it byte for byte until a note replaces it", async () => {
     const { sealer } = fakeSealer();
-    const storage = memoryStorage();
-    await storeNotes(
-      storage,
-      createNoteProtection(sealer),
-      { "vendor:acme": "kept", "vendor:moved": "x" },
-      {},
-    );
-    const good = storedNotesMap(storage);
+    const good = await sealer.seal({ "vendor:acme": JSON.stringify("kept"), "vendor:moved": '"x"' });
     const damaged = "rk2:not-base64!";
-    // One damaged entry, and one sealed under another note key.
-    storage.setItem(
-      storageKeys.notes,
-      JSON.stringify({
-        "vendor:acme": good["vendor:acme"],
-        "vendor:damaged": damaged,
-        "vendor:other": good["vendor:moved"],
-      }),
+    const { database, data } = dataWith(
+      { "vendor:acme": good["vendor:acme"], "vendor:damaged": damaged, "vendor:other": good["vendor:moved"] },
+      sealer,
     );
+    const loaded = await data.readNotes();
+    expect(loaded.notes).toEqual({ "vendor:acme": "kept" });
+    expect(loaded.unopenedKeys.sort()).toEqual(["vendor:damaged", "vendor:other"]);
 
-    const protection = createNoteProtection(sealer);
-    const loaded = await loadLocalState(storage, protection);
-    expect(loaded.state.notes).toEqual({ "vendor:acme": "kept" });
-    expect(loaded.unopenedNoteKeys.sort()).toEqual(["vendor:damaged", "vendor:other"]);
+    await data.changeNotes({
+      put: { "vendor:new": "another note" },
+      remove: ["vendor:acme"],
+      noteUpdatedAt: {},
+    });
+    expect(database.contents().notes["vendor:damaged"]).toBe(damaged);
+    expect(database.contents().notes["vendor:other"]).toBe(good["vendor:moved"]);
 
-    await storeNotes(storage, protection, { ...loaded.state.notes, "vendor:new": "another note" }, {});
-    const afterSave = storedNotesMap(storage);
-    expect(afterSave["vendor:damaged"]).toBe(damaged);
-    expect(afterSave["vendor:other"]).toBe(good["vendor:moved"]);
-
-    await storeNotes(storage, protection, { "vendor:damaged": "written anew" }, {});
-    await storeNotes(storage, protection, {}, {});
-    expect(Object.keys(storedNotesMap(storage))).toEqual(["vendor:other"]);
+    await data.changeNotes({ put: { "vendor:damaged": "written anew" }, remove: [], noteUpdatedAt: {} });
+    expect((await dataWith(database.contents().notes, sealer).data.readNotes()).notes).toEqual({
+      "vendor:damaged": "written anew",
+      "vendor:new": "another note",
+    });
   });
 
   it("opens the entries that earlier versions sealed in the first form beside the current ones", async () => {
     const first = `rk1:${btoa(`vendor:first\n${encodeURIComponent(JSON.stringify("sealed long ago"))}`)}`;
     const current = `rk2:${btoa(`vendor:current\n${encodeURIComponent(JSON.stringify("sealed now"))}`)}`;
-    const storage = memoryStorage({
-      [storageKeys.notes]: JSON.stringify({ "vendor:first": first, "vendor:current": current }),
-    });
     const { sealer, calls } = fakeSealer();
-    const loaded = await loadLocalState(storage, createNoteProtection(sealer));
-    expect(loaded.state.notes).toEqual({ "vendor:first": "sealed long ago", "vendor:current": "sealed now" });
-    expect(calls).toEqual(["open vendor:first,vendor:current"]);
+    const loaded = await dataWith(
+      { "vendor:first": first, "vendor:current": current },
+      sealer,
+    ).data.readNotes();
+    expect(loaded.notes).toEqual({ "vendor:first": "sealed long ago", "vendor:current": "sealed now" });
+    expect(calls).toEqual(["open vendor:current,vendor:first"]);
   });
 
-  it("without a credential store every sealed entry stays sealed and the clear ones still read", async () => {
-    const storage = memoryStorage({
-      [storageKeys.notes]: JSON.stringify({
-        "vendor:a": "rk1:AAAA",
-        "vendor:c": "rk2:AAAA",
-        "vendor:b": "plain",
-      }),
-    });
-    const loaded = await loadLocalState(storage, createNoteProtection(fakeSealer({ failOpen: true }).sealer));
-    expect(loaded.state.notes).toEqual({ "vendor:b": "plain" });
-    expect(loaded.unopenedNoteKeys).toEqual(["vendor:a", "vendor:c"]);
-    expect(loaded.noteOpeningFailure).toBe("no key");
+  it("without a credential store every sealed entry stays sealed, and the clear ones still read", async () => {
+    const { sealer, calls } = fakeSealer({ failOpen: true, failSeal: true });
+    const { database, data } = dataWith(
+      { "vendor:a": "rk1:AAAA", "vendor:c": "rk2:AAAA", "vendor:b": "plain" },
+      sealer,
+    );
+    const loaded = await data.readNotes();
+    expect(loaded.notes).toEqual({ "vendor:b": "plain" });
+    expect(loaded.unopenedKeys).toEqual(["vendor:a", "vendor:c"]);
+    expect(loaded.failure).toBe("no key");
+    // The clear entry could not be sealed either: it stays as it was, and the window hears why.
+    expect(calls).toEqual(["open vendor:a,vendor:c", "seal vendor:b"]);
+    expect(loaded.sealedAgain).toMatchObject({ ok: false, key: "the notes" });
+    expect(database.contents().notes["vendor:b"]).toBe("plain");
   });
 
-  it("writes nothing when the notes cannot be sealed, and says so on the status line", async () => {
-    const before = { [storageKeys.notes]: "{}", [storageKeys.noteUpdatedAt]: "{}" };
-    const storage = memoryStorage(before);
-    const protection = createNoteProtection(fakeSealer({ failSeal: true }).sealer);
+  it.each([
+    ["the sealing fails", fakeSealer({ failSeal: true }).sealer],
+    ["the sealer's answer leaves the note out", { seal: async () => ({}), open: async () => ({}) }],
+  ])("writes nothing when %s, and the status line says so", async (_, sealer: NoteSealer) => {
+    const { database, data } = dataWith({}, sealer);
     const change = savedNote({ notes: {}, noteUpdatedAt: {} }, "vendor:a", { licenseKey: licence }, now);
-    const write = await storeNotes(storage, protection, change.notes, change.noteUpdatedAt);
-    expect(write).toMatchObject({ ok: false, key: storageKeys.notes });
+    const write = await data.changeNotes(storedNoteChange(change));
+    expect(write).toMatchObject({ ok: false, key: "the notes" });
     expect(!write.ok && write.error).toBeInstanceOf(NoteSealingError);
-    expect(change.notes["vendor:a"]).toMatchObject({ licenseKey: licence });
     expect(noteChangeStatus("save", write, false)).toBe(noteSealingFailedText);
-    expect(storage.snapshot()).toEqual(before);
-  });
-
-  it("never stores a note in the clear when the sealer's answer leaves it out", async () => {
-    const storage = memoryStorage();
-    const sealer: NoteSealer = { seal: async () => ({}), open: async () => ({}) };
-    const write = await storeNotes(storage, createNoteProtection(sealer), { "vendor:a": licence }, {});
-    expect(write.ok).toBe(false);
-    expect(storage.snapshot()).toEqual({});
+    expect(database.contents().notes).toEqual({});
+    expect(database.contents().noteUpdatedAt).toEqual({});
   });
 
   it("lands writes in the order they were asked for, however long each sealing takes", async () => {
-    const storage = memoryStorage();
     const { sealer } = fakeSealer();
     let first = true;
     const slowFirst: NoteSealer = {
@@ -188,41 +175,31 @@ describe("sealed notes in local storage", () => {
       },
       open: sealer.open,
     };
-    const protection = createNoteProtection(slowFirst);
-    const older = storeNotes(storage, protection, { "vendor:a": "older" }, { "vendor:a": "1" });
-    const newer = storeNotes(storage, protection, { "vendor:a": "newer" }, { "vendor:a": "2" });
+    const { database, data } = dataWith({}, slowFirst);
+    const older = data.changeNotes({
+      put: { "vendor:a": "older" },
+      remove: [],
+      noteUpdatedAt: { "vendor:a": "1" },
+    });
+    const newer = data.changeNotes({
+      put: { "vendor:a": "newer" },
+      remove: [],
+      noteUpdatedAt: { "vendor:a": "2" },
+    });
     await Promise.all([older, newer]);
-    const loaded = await loadLocalState(storage, createNoteProtection(sealer));
-    expect(loaded.state.notes).toEqual({ "vendor:a": "newer" });
-    expect(loaded.state.noteUpdatedAt).toEqual({ "vendor:a": "2" });
+    const loaded = await dataWith(database.contents().notes, sealer).data.readNotes();
+    expect(loaded.notes).toEqual({ "vendor:a": "newer" });
+    expect(database.contents().noteUpdatedAt).toEqual({ "vendor:a": "2" });
   });
 
-  it("a write made while the stored notes are still being opened loses none of them", async () => {
-    const { sealer } = fakeSealer();
-    const storage = memoryStorage();
-    await storeNotes(storage, createNoteProtection(sealer), { "vendor:old": licence }, {});
-    const storedBefore = storedNotesMap(storage);
-
-    let release = () => {};
-    const gate = new Promise<void>((resolve) => {
-      release = resolve;
+  it("stores notes as they stand in a page outside the window", async () => {
+    const { database, data } = dataWith({}, null);
+    await data.changeNotes({
+      put: { "vendor:a": { ...emptyNote(), notes: "plain" } },
+      remove: [],
+      noteUpdatedAt: {},
     });
-    const slowOpen: NoteSealer = {
-      seal: sealer.seal,
-      open: async (values) => {
-        await gate;
-        return sealer.open(values);
-      },
-    };
-    const protection = createNoteProtection(slowOpen);
-    const loading = startLoadingLocalState(storage, protection);
-    // A cloud merge or a save that comes before the notes are open knows only the new note.
-    expect((await storeNotes(storage, protection, { "vendor:new": "fresh" }, {})).ok).toBe(true);
-    expect(storedNotesMap(storage)["vendor:old"]).toBe(storedBefore["vendor:old"]);
-
-    release();
-    expect((await loading.opening).notes).toEqual({ "vendor:old": licence });
-    const reloaded = await loadLocalState(storage, createNoteProtection(sealer));
-    expect(reloaded.state.notes).toEqual({ "vendor:old": licence, "vendor:new": "fresh" });
+    expect(database.contents().notes["vendor:a"]).toEqual({ ...emptyNote(), notes: "plain" });
+    expect((await data.readNotes()).sealedAgain.ok).toBe(true);
   });
 });

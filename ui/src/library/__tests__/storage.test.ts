@@ -1,7 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { newId } from "../clock";
-import { storageKeys, writeItems } from "../storage";
-import { memoryStorage } from "./memory_storage";
+import { storageKeys } from "../storage";
 
 describe("storage", () => {
   it("names the storage keys exactly", () => {
@@ -17,24 +16,6 @@ describe("storage", () => {
       "rackward-plugin-inventory",
       "rackward-rebuild-plan-cache",
     ]);
-  });
-
-  it("a refused write removes again a key that did not exist before the change", () => {
-    const storage = memoryStorage();
-    const refusing = {
-      ...storage,
-      setItem: (key: string, value: string) => {
-        if (key === "second") throw new Error("full");
-        storage.setItem(key, value);
-      },
-    };
-    expect(
-      writeItems(refusing, [
-        ["first", "1"],
-        ["second", "2"],
-      ]),
-    ).toMatchObject({ ok: false, key: "second" });
-    expect(storage.snapshot()).toEqual({});
   });
 });
 

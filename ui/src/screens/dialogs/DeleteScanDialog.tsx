@@ -1,11 +1,11 @@
 // Asks before a scan leaves the history.
 import { Trash2 } from "lucide-react";
 import { scanLabel } from "../../library/display_time";
-import type { ScanRecord } from "../../library/records";
+import type { ScanSummary } from "../../library/records";
 import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
-export function DeleteScanDialog({ scan }: { scan: ScanRecord }) {
+export function DeleteScanDialog({ scan }: { scan: ScanSummary }) {
   const cancelScanDeletion = useApp((state) => state.dialogs.cancelScanDeletion);
   const confirmScanDeletion = useApp((state) => state.dialogs.confirmScanDeletion);
   return (

@@ -6,6 +6,7 @@ import { plugin, scan } from "../../library/__tests__/fixtures";
 import { noteRowsOf, scanRowOf } from "../../library/cloud_rows";
 import type { NoteSealer } from "../../library/note_protection";
 import { emptyNote, serializeNote } from "../../library/notes";
+import { summaryOf } from "../../library/records";
 import {
   deletedNoteSyncedText,
   noteDeleteFailedText,
@@ -14,7 +15,16 @@ import {
   syncedText,
   syncStatusTexts,
 } from "../../library/sync_status";
-import { cloudOver, makeTestStore, seed, signedInBackend, type TestStore, testTime } from "../test_support";
+import {
+  cloudOver,
+  loadedHistory,
+  makeTestStore,
+  seed,
+  signedInBackend,
+  storedScans,
+  type TestStore,
+  testTime,
+} from "../test_support";
 
 const localScan = scan("2025-02-01T10:00:00.000Z", [plugin({ name: "Pro-Q 3", vendor: "FabFilter" })]);
 const olderLocalScan = scan("2025-01-01T10:00:00.000Z", [plugin({ name: "Pro-C 2", vendor: "FabFilter" })]);
@@ -30,7 +40,16 @@ function signedInWindow(
   now?: () => Date,
   noteSealer?: NoteSealer,
 ) {
-  const test = makeTestStore({ cloud: cloudOver(backend), now, noteSealer });
+  const localNotes = {
+    notes: { "vendor:fabfilter": localNote },
+    noteUpdatedAt: { "vendor:fabfilter": testTime },
+  };
+  const test = makeTestStore({
+    cloud: cloudOver(backend),
+    now,
+    noteSealer,
+    stored: { history: [localScan, olderLocalScan], ...(noteSealer ? {} : localNotes) },
+  });
   const session = backend.heldSession();
   if (!session) throw new Error("the backend holds no session");
   backend.scans = [scanRowOf(cloudScan, session.userId, testTime)];
@@ -41,8 +60,8 @@ function signedInWindow(
     testTime,
   );
   seed(test.store, {
-    library: { history: [localScan, olderLocalScan], activeScanId: localScan.id },
-    notes: { notes: { "vendor:fabfilter": localNote }, noteUpdatedAt: { "vendor:fabfilter": testTime } },
+    library: loadedHistory([localScan, olderLocalScan]),
+    notes: localNotes,
     account: { session },
   });
   return { ...test, backend };
@@ -95,9 +114,14 @@ describe("a full sync", () => {
     expect(state.notes.notes).toEqual({ "vendor:fabfilter": localNote, "vendor:soundtoys": cloudNote });
     expect(statuses).toEqual([syncStatusTexts.syncing, syncedText(testTime)]);
     expect(state.account.lastSyncAt).toBe(testTime);
-    expect(test.storage.getItem("rackward-last-sync-at")).toBe(testTime);
-    expect(JSON.parse(test.storage.getItem("rackward-scan-history") ?? "[]")).toHaveLength(3);
-    expect(test.storage.getItem("rackward-notes")).toContain("iLok");
+    const stored = test.database.contents();
+    expect(stored.values["rackward-last-sync-at"]).toBe(testTime);
+    expect(storedScans(test.database).map((entry) => entry.id)).toEqual([
+      cloudScan.id,
+      localScan.id,
+      olderLocalScan.id,
+    ]);
+    expect(stored.notes["vendor:soundtoys"]).toEqual(cloudNote);
     expect(test.logged).toEqual([
       syncLog.start,
       syncLog.scans,
@@ -108,10 +132,9 @@ describe("a full sync", () => {
   });
 
   it("uploads nothing from a window with nothing, and leaves its history empty", async () => {
-    const test = signedInWindow();
-    test.backend.scans = [];
-    test.backend.notes = [];
-    seed(test.store, { library: { history: [], activeScanId: "" }, notes: { notes: {}, noteUpdatedAt: {} } });
+    const backend = signedInBackend();
+    const test = { ...makeTestStore({ cloud: cloudOver(backend) }), backend };
+    seed(test.store, { library: { historyLoaded: true }, account: { session: backend.heldSession() } });
     await fullSync(test);
     expect(test.backend.calls).toEqual([
       "currentSession",
@@ -123,7 +146,7 @@ describe("a full sync", () => {
       "currentSession",
     ]);
     expect(test.state().library.history).toEqual([]);
-    expect(test.storage.getItem("rackward-scan-history")).toBeNull();
+    expect(storedScans(test.database)).toEqual([]);
     expect(test.state().account.syncStatus).toBe(syncedText(testTime));
     expect(test.logged).toEqual([
       [
@@ -276,7 +299,16 @@ describe("a full sync", () => {
     test.backend.beforeCall = (operation) => {
       if (operation !== "upsertScans" || held) return;
       held = true;
-      seed(test.store, { library: { history: [newScan, ...test.state().library.history] } });
+      // As a scan completing meanwhile leaves it: stored, and held whole.
+      void test.database.changeScanHistory({ put: [newScan], remove: [], activeScanId: newScan.id });
+      const { history, heldScans } = test.state().library;
+      seed(test.store, {
+        library: {
+          history: [summaryOf(newScan), ...history],
+          heldScans: [newScan, ...heldScans],
+          activeScanId: newScan.id,
+        },
+      });
       test.state().account.requestFullSync("scan-complete");
       test.state().account.requestFullSync("vendor-edit");
     };
@@ -359,7 +391,8 @@ describe("a note written to the cloud", () => {
       deleted_at: deletedAt,
     });
     expect(test.state().account.syncStatus).toBe(status);
-    expect(test.storage.getItem("rackward-last-sync-at")).toBe(testTime);
+    await test.state().account.whenCloudIdle();
+    expect(test.database.contents().values["rackward-last-sync-at"]).toBe(testTime);
     expect(test.logged).toEqual(log);
   });
 

@@ -47,7 +47,7 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
   function synced(statusText: (time: string) => string) {
     const time = isoNow();
     set({ lastSyncAt: time, syncStatus: statusText(time) });
-    get().window.reportWrite(env.data.saveLastSyncAt(time));
+    void env.data.saveLastSyncAt(time).then(get().window.reportWrite);
   }
 
   async function runFullSync(source: FullSyncSource) {
@@ -57,10 +57,18 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
       return;
     }
     const target = targetOf(session);
-    const uploaded = get().library.history;
     const { notes, noteUpdatedAt } = get().notes;
     if (!(await env.cloud.isSignedIn(target))) {
       set({ syncStatus: "" });
+      return;
+    }
+    // The whole history is read from the local data for the sync's duration only.
+    let uploaded: ScanRecord[];
+    try {
+      uploaded = await get().library.wholeHistory();
+    } catch (error) {
+      env.logger.error("Sync failed:", error);
+      set({ syncStatus: syncStatusTexts.paused });
       return;
     }
     set({ syncStatus: syncStatusTexts.syncing });
@@ -87,9 +95,7 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
 
   /** Lays what came down over the history and notes as they are now, and holds and stores the result. */
   async function applyDownload(uploaded: readonly ScanRecord[], scanRows: unknown[], noteRows: unknown[]) {
-    const after = historyAfterDownload(uploaded, get().library, scanRows);
-    if (after.history)
-      get().library.applySyncedHistory({ history: after.history, activeScanId: after.activeScanId });
+    await get().library.applySyncedHistory((current) => historyAfterDownload(uploaded, current, scanRows));
     const { notes, noteUpdatedAt } = get().notes;
     await get().notes.applySynced(mergeNotes(notes, noteUpdatedAt, noteRows, isoNow()));
   }

@@ -13,18 +13,18 @@ import { initialDialogs } from "./state";
 export function dialogsSlice(context: SliceContext<DialogsFields>): DialogsSlice {
   const { set, get, env } = context;
   const dialogs = () => get().dialogs;
-  const activeScan = () => activeScanOf(get().library.history, get().library.activeScanId);
+  const activeScan = () => activeScanOf(get().library.heldScans, get().library.activeScanId);
 
-  function closeFirstScanScreen() {
+  async function closeFirstScanScreen() {
     set({ firstScanScreenOpen: false });
-    get().window.reportWrite(env.data.setFlag("firstScanEducationDismissed"));
+    get().window.reportWrite(await env.data.setFlag("firstScanEducationDismissed"));
   }
 
-  function changeVendor(change: VendorChange) {
+  async function changeVendor(change: VendorChange) {
     const { vendorEdit, vendorEditText } = dialogs();
     if (!vendorEdit || !activeScan()) return;
     set({ vendorEdit: null, vendorEditText: "" });
-    get().library.changeVendor(vendorEdit.pluginId, change, vendorEditText.trim() || unknownVendor);
+    await get().library.changeVendor(vendorEdit.pluginId, change, vendorEditText.trim() || unknownVendor);
   }
 
   return {
@@ -42,18 +42,24 @@ export function dialogsSlice(context: SliceContext<DialogsFields>): DialogsSlice
       );
     },
 
-    offerFirstScanScreen() {
-      if (env.data.isFlagSet("firstScanEducationDismissed")) return;
+    async offerFirstScanScreen() {
+      let dismissed = false;
+      try {
+        dismissed = await env.data.isFlagSet("firstScanEducationDismissed");
+      } catch (error) {
+        env.logger.error("Could not read the first-scan flag:", error);
+      }
+      if (dismissed) return;
       env.setTimeout(() => set({ firstScanScreenOpen: true }), firstScanScreenDelayMilliseconds);
     },
     closeFirstScanScreen,
     signInFromFirstScanScreen() {
-      closeFirstScanScreen();
+      void closeFirstScanScreen();
       get().account.openDialog("signin", "leave-wizard");
     },
-    dismissBackupPrompt() {
+    async dismissBackupPrompt() {
       set({ backupPromptDismissed: true });
-      get().window.reportWrite(env.data.setFlag("backupPromptDismissed"));
+      get().window.reportWrite(await env.data.setFlag("backupPromptDismissed"));
     },
 
     showUpdateNotice: (updateNotice) => set({ updateNotice }),
@@ -98,7 +104,7 @@ export function dialogsSlice(context: SliceContext<DialogsFields>): DialogsSlice
       }
       set({ pluginAwaitingTrash: null, trashBusy: false });
       get().window.say(`Moved "${plugin.name}" to Trash.`);
-      get().library.removeTrashed(plugin);
+      await get().library.removeTrashed(plugin);
     },
 
     requestScanDeletion() {
@@ -115,11 +121,11 @@ export function dialogsSlice(context: SliceContext<DialogsFields>): DialogsSlice
       set({ scanAwaitingDeletion: scan });
     },
     cancelScanDeletion: () => set({ scanAwaitingDeletion: null }),
-    confirmScanDeletion() {
+    async confirmScanDeletion() {
       const doomed = dialogs().scanAwaitingDeletion;
       if (!doomed) return;
       set({ scanAwaitingDeletion: null });
-      get().library.deleteScan(doomed.id);
+      await get().library.deleteScan(doomed.id);
     },
   };
 }

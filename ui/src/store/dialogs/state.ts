@@ -1,6 +1,6 @@
 // The window's small dialogs: scan settings, the first-scan screen, the backup prompt, the update
 // notice, the vendor edit, moving a plug-in to the Trash and deleting a scan.
-import type { LibraryPlugin, ScanRecord } from "../../library/records";
+import type { LibraryPlugin, ScanSummary } from "../../library/records";
 
 export interface UpdateNotice {
   version: string;
@@ -25,7 +25,7 @@ export interface DialogsFields {
   vendorEditText: string;
   pluginAwaitingTrash: LibraryPlugin | null;
   trashBusy: boolean;
-  scanAwaitingDeletion: ScanRecord | null;
+  scanAwaitingDeletion: ScanSummary | null;
 }
 
 export interface DialogsActions {
@@ -36,24 +36,24 @@ export interface DialogsActions {
   /** "Start scan": the default settings in default mode, the settings as edited in custom mode. */
   confirmScanSettings(): Promise<void>;
   /** After a first scan: the first-scan screen opens a moment later, unless closed once before. */
-  offerFirstScanScreen(): void;
-  closeFirstScanScreen(): void;
+  offerFirstScanScreen(): Promise<void>;
+  closeFirstScanScreen(): Promise<void>;
   signInFromFirstScanScreen(): void;
-  dismissBackupPrompt(): void;
+  dismissBackupPrompt(): Promise<void>;
   showUpdateNotice(notice: UpdateNotice): void;
   closeUpdateNotice(): void;
   openUpdateDownload(): Promise<void>;
   openVendorEdit(plugin: LibraryPlugin): void;
   setVendorEditText(text: string): void;
   cancelVendorEdit(): void;
-  saveVendor(): void;
-  resetVendor(): void;
+  saveVendor(): Promise<void>;
+  resetVendor(): Promise<void>;
   requestTrash(plugin: LibraryPlugin): void;
   cancelTrash(): void;
   confirmTrash(): Promise<void>;
   requestScanDeletion(): void;
   cancelScanDeletion(): void;
-  confirmScanDeletion(): void;
+  confirmScanDeletion(): Promise<void>;
 }
 
 export type DialogsSlice = DialogsFields & DialogsActions;

@@ -1,19 +1,18 @@
 import { describe, expect, it } from "vitest";
-import { activeScanOf as activeScanIn } from "../../library/library_view";
 import { displayVendor } from "../../library/vendors";
-import type { AppStore } from "../app_state";
 import {
+  activeScan as activeScanOf,
   cloudOver,
+  loadedHistory,
   makeTestStore,
   plugin,
   scan,
   seed,
   signedInBackend,
+  storedScans,
   storeWithHistory,
   testTime,
 } from "../test_support";
-
-const activeScanOf = (state: AppStore) => activeScanIn(state.library.history, state.library.activeScanId);
 
 describe("revealing a path", () => {
   it.each([
@@ -48,7 +47,7 @@ describe("moving a plug-in to the Trash", () => {
   const library = scan("2025-01-01T00:00:00.000Z", [first, namesake, other]);
 
   it("hands every path over and removes every record with the same name, keeping updatedAt", async () => {
-    const { store, storage, host } = storeWithHistory([library]);
+    const { store, database, host } = storeWithHistory([library]);
     host.movePluginsToTrash.mockResolvedValue(null);
     store.getState().dialogs.requestTrash(first);
     await store.getState().dialogs.confirmTrash();
@@ -58,7 +57,7 @@ describe("moving a plug-in to the Trash", () => {
     expect(after?.updatedAt).toBe(library.updatedAt);
     expect(store.getState().window.status).toBe('Moved "Echo" to Trash.');
     expect(store.getState().dialogs.pluginAwaitingTrash).toBeNull();
-    expect(JSON.parse(storage.getItem("rackward-scan-history") ?? "")[0].plugins).toHaveLength(1);
+    expect(storedScans(database)[0]?.plugins).toEqual([other]);
   });
 
   it("keeps the scan when the move fails", async () => {
@@ -149,7 +148,7 @@ describe("editing a vendor", () => {
     const backend = signedInBackend();
     const test = makeTestStore({ cloud: cloudOver(backend) });
     seed(test.store, {
-      library: { history: [library], activeScanId: library.id },
+      library: loadedHistory([library]),
       account: { session: backend.heldSession() },
     });
     test.state().dialogs.openVendorEdit(scanned);

@@ -3,6 +3,7 @@ import type { Plugin } from "../../library/backend_records";
 import { thisComputerOf } from "../../library/installed";
 import { libraryViewOf } from "../../library/library_view";
 import { existingPathsFor } from "../../library/path_answers";
+import { summaryOf } from "../../library/records";
 import type { AppStore } from "../app_state";
 import {
   deferred,
@@ -41,9 +42,9 @@ function storeOnOldScan(): TestStore {
 
 /** The names the view shows as missing, worked out as the screens do. */
 function missingNames(state: AppStore): string[] {
-  const { history, activeScanId, machine, existingPaths } = state.library;
+  const { heldScans, activeScanId, machine, existingPaths } = state.library;
   const view = libraryViewOf(
-    history,
+    heldScans,
     activeScanId,
     "",
     thisComputerOf(machine),
@@ -78,7 +79,11 @@ describe("checking which paths of the shown scan exist here", () => {
       "the window opens on a stored history",
       (test) => {
         seed(test.store, { library: { history: [], activeScanId: "" } });
-        test.state().library.restore({ history: [hereScan, oldScan], activeScanId: oldScan.id });
+        return test.state().library.restore({
+          history: [summaryOf(hereScan), summaryOf(oldScan)],
+          activeScanId: oldScan.id,
+          activeScan: oldScan,
+        });
       },
       ["/old/Chorus.vst3", "/old/Delay.vst3", "/old/Echo.vst3", "/old/Echo.clap"],
     ],
@@ -110,10 +115,10 @@ describe("checking which paths of the shown scan exist here", () => {
     [
       "a sync brings the shown scan with other plug-ins",
       (test) =>
-        test.state().library.applySyncedHistory({
+        test.state().library.applySyncedHistory(() => ({
           history: [{ ...oldScan, plugins: [delay] }, hereScan],
           activeScanId: oldScan.id,
-        }),
+        })),
       ["/old/Delay.vst3"],
     ],
     [
@@ -186,7 +191,9 @@ describe("checking which paths of the shown scan exist here", () => {
     forHere.resolve([false]);
     await test.state().library.whenPathsChecked();
     expect(test.state().library.existingPaths.get(hereScan.id)).toEqual(new Set());
-    test.state().library.chooseScan(oldScan.id);
+    // The next check never answers: what shows is the answer the old scan already has.
+    test.host.findExistingPaths.mockReturnValue(new Promise(() => {}));
+    await test.state().library.chooseScan(oldScan.id);
     expect(missingNames(test.state()), "the old scan's own answer is there at once").toEqual(["Delay"]);
   });
 

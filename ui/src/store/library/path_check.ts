@@ -29,8 +29,8 @@ export function pathCheckActions(
   }
 
   const checks = oneAtATime<undefined>(async () => {
-    const { history, activeScanId } = get().library;
-    const scan = activeScanOf(history, activeScanId);
+    const { heldScans, activeScanId } = get().library;
+    const scan = activeScanOf(heldScans, activeScanId);
     if (!scan) return;
     const found = await findExisting(pathsToCheck(scan));
     const library = get().library;

@@ -1,6 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Plugin } from "../../library/backend_records";
-import { makeTestStore, plugin, scan, seed, storeWithHistory, testTime } from "../test_support";
+import { summaryOf } from "../../library/records";
+import {
+  activeScan,
+  makeTestStore,
+  plugin,
+  scan,
+  seed,
+  storedScans,
+  storeWithHistory,
+  testTime,
+} from "../test_support";
 import { customScanFallbackNotice } from "./scan";
 
 function found(name: string, format: string, path: string): Plugin {
@@ -33,7 +43,7 @@ afterEach(() => {
 
 describe("the scan workflow", () => {
   it("stores the settings, adds the scan at the head of the history with its time as id, and reports the count", async () => {
-    const { store, storage, host } = makeTestStore();
+    const { store, database, host } = makeTestStore();
     seed(store, {
       library: { machine: { name: "Studio Mac", platform: "macOS" }, expandedGroups: { FabFilter: true } },
     });
@@ -43,25 +53,26 @@ describe("the scan workflow", () => {
       .library.startScan({ mode: "custom", includeFoldersText: "/extra", excludeFoldersText: "" });
     expect(store.getState().library.scanning).toBe(true);
     expect(store.getState().window.status).toBe("Scanning plugin folders...");
-    expect(JSON.parse(storage.getItem("rackward-scan-options") ?? "")).toEqual({
+    await running;
+    expect(JSON.parse(database.contents().values["rackward-scan-options"] ?? "")).toEqual({
       mode: "custom",
       includeFoldersText: "/extra",
       excludeFoldersText: "",
     });
-    await running;
     expect(host.scanPlugins).toHaveBeenCalledWith({ includePaths: ["/extra"], excludePaths: [] });
     const state = store.getState();
     expect(state.library.scanning).toBe(false);
     expect(state.window.status).toBe("Scan complete. 1 plugins found.");
-    expect(state.library.history).toHaveLength(1);
-    const made = state.library.history[0];
+    const made = activeScan(state);
     expect(made?.id).toBe(testTime);
     expect(made?.scannedAt).toBe(testTime);
     expect(made?.machineName).toBe("Studio Mac");
     expect(made?.plugins[0]?.formats).toEqual(["VST3", "AU"]);
+    expect(state.library.history).toEqual(made ? [summaryOf(made)] : []);
     expect(state.library.activeScanId).toBe(testTime);
     expect(state.library.expandedGroups).toEqual({});
-    expect(storage.getItem("rackward-active-scan-id")).toBe(testTime);
+    expect(storedScans(database)).toEqual([made]);
+    expect(database.contents().values["rackward-active-scan-id"]).toBe(testTime);
   });
 
   it("cycles the progress texts every 1800 ms while scanning and returns to the first when done", async () => {
@@ -85,7 +96,7 @@ describe("the scan workflow", () => {
   });
 
   it("opens the first-scan screen 450 ms after a first scan, and never after the screen was closed once", async () => {
-    const { store, storage, host } = makeTestStore();
+    const { store, database, host } = makeTestStore();
     host.scanPlugins.mockResolvedValue(twoFormats);
     await store
       .getState()
@@ -94,8 +105,8 @@ describe("the scan workflow", () => {
     expect(store.getState().dialogs.firstScanScreenOpen).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect(store.getState().dialogs.firstScanScreenOpen).toBe(true);
-    store.getState().dialogs.closeFirstScanScreen();
-    expect(storage.getItem("rackward-first-scan-education-dismissed")).toBe("true");
+    await store.getState().dialogs.closeFirstScanScreen();
+    expect(database.contents().values["rackward-first-scan-education-dismissed"]).toBe("true");
 
     seed(store, { library: { history: [], scanNotice: "" } });
     await store
@@ -136,19 +147,20 @@ describe("the scan workflow", () => {
 
   it("leaves the history unchanged when the retry fails too", async () => {
     const earlier = scan("2025-01-01T00:00:00.000Z", [plugin({ name: "Kept" })]);
-    const { store, logged, host } = storeWithHistory([earlier]);
+    const { store, logged, host, database } = storeWithHistory([earlier]);
     host.scanPlugins.mockRejectedValue("broken");
     await store
       .getState()
       .library.startScan({ mode: "default", includeFoldersText: "", excludeFoldersText: "" });
     expect(store.getState().window.status).toBe("Scan failed. Check Terminal for errors.");
-    expect(store.getState().library.history).toEqual([earlier]);
+    expect(store.getState().library.history).toEqual([summaryOf(earlier)]);
+    expect(storedScans(database)).toEqual([earlier]);
     expect(store.getState().library.scanning).toBe(false);
     expect(logged).toContainEqual(["Scan failed:", "broken"]);
   });
 
   it("starts a default scan with emptied folder texts when Default scan is chosen after typing folders", async () => {
-    const { store, storage, host } = makeTestStore();
+    const { store, database, host } = makeTestStore();
     host.scanPlugins.mockResolvedValue([]);
     store.getState().dialogs.openScanSettings();
     store.getState().settings.edit({ mode: "custom", includeFoldersText: "/a", excludeFoldersText: "/b" });
@@ -160,7 +172,7 @@ describe("the scan workflow", () => {
       includeFoldersText: "",
       excludeFoldersText: "",
     });
-    expect(JSON.parse(storage.getItem("rackward-scan-options") ?? "")).toEqual({
+    expect(JSON.parse(database.contents().values["rackward-scan-options"] ?? "")).toEqual({
       mode: "default",
       includeFoldersText: "",
       excludeFoldersText: "",
@@ -168,13 +180,13 @@ describe("the scan workflow", () => {
   });
 
   it("keeps edits made before Cancel in memory without storing them", () => {
-    const { store, storage } = makeTestStore();
+    const { store, host } = makeTestStore();
     store.getState().dialogs.openScanSettings();
     store.getState().settings.edit({ mode: "custom", includeFoldersText: "/a", excludeFoldersText: "" });
     store.getState().dialogs.closeScanSettings();
     expect(store.getState().dialogs.scanSettingsOpen).toBe(false);
     expect(store.getState().settings.scanSettings.includeFoldersText).toBe("/a");
-    expect(storage.getItem("rackward-scan-options")).toBeNull();
+    expect(host.writeStoredValue).not.toHaveBeenCalled();
   });
 });
 
@@ -182,17 +194,17 @@ describe("choosing and deleting scans", () => {
   const older = scan("2025-01-01T00:00:00.000Z", [plugin({ name: "Old" })]);
   const newer = scan("2025-02-01T00:00:00.000Z", [plugin({ name: "New" })]);
 
-  it("makes a chosen scan active and clears the groups, the search and the scan notice", () => {
-    const { store, storage } = storeWithHistory([newer, older]);
+  it("makes a chosen scan active and clears the groups, the search and the scan notice", async () => {
+    const { store, database } = storeWithHistory([newer, older]);
     seed(store, { library: { expandedGroups: { X: true }, searchText: "pro", scanNotice: "notice" } });
-    store.getState().library.chooseScan(older.id);
+    await store.getState().library.chooseScan(older.id);
     expect(store.getState().library).toMatchObject({
       activeScanId: older.id,
       expandedGroups: {},
       searchText: "",
       scanNotice: "",
     });
-    expect(storage.getItem("rackward-active-scan-id")).toBe(older.id);
+    expect(database.contents().values["rackward-active-scan-id"]).toBe(older.id);
   });
 
   it("asks only when the active scan exists", () => {
@@ -206,31 +218,32 @@ describe("choosing and deleting scans", () => {
     expect(store.getState().dialogs.scanAwaitingDeletion).toBeNull();
     seed(store, { library: { activeScanId: newer.id } });
     store.getState().dialogs.requestScanDeletion();
-    expect(store.getState().dialogs.scanAwaitingDeletion).toEqual(newer);
+    expect(store.getState().dialogs.scanAwaitingDeletion).toEqual(summaryOf(newer));
   });
 
-  it("deletes the active scan, makes the first remaining scan active and says so in the machine card", () => {
-    const { store, storage } = storeWithHistory([newer, older]);
+  it("deletes the active scan, makes the first remaining scan active and says so in the machine card", async () => {
+    const { store, database } = storeWithHistory([newer, older]);
     seed(store, { library: { searchText: "x", expandedGroups: { A: true } } });
     store.getState().dialogs.requestScanDeletion();
-    store.getState().dialogs.confirmScanDeletion();
+    await store.getState().dialogs.confirmScanDeletion();
     const state = store.getState();
-    expect(state.library.history).toEqual([older]);
+    expect(state.library.history).toEqual([summaryOf(older)]);
     expect(state.library.activeScanId).toBe(older.id);
     expect(state.library.searchText).toBe("");
     expect(state.library.expandedGroups).toEqual({});
     expect(state.dialogs.scanAwaitingDeletion).toBeNull();
     expect(state.library.scanNotice).toBe("Deleted selected scan from history.");
-    expect(storage.getItem("rackward-active-scan-id")).toBe(older.id);
+    expect(storedScans(database)).toEqual([older]);
+    expect(database.contents().values["rackward-active-scan-id"]).toBe(older.id);
   });
 
-  it("removes the active id key when the last scan is deleted", () => {
-    const { store, storage } = storeWithHistory([older]);
+  it("removes the active id when the last scan is deleted", async () => {
+    const { store, database } = storeWithHistory([older]);
     store.getState().dialogs.requestScanDeletion();
-    store.getState().dialogs.confirmScanDeletion();
+    await store.getState().dialogs.confirmScanDeletion();
     expect(store.getState().library.history).toEqual([]);
     expect(store.getState().library.activeScanId).toBe("");
-    expect(storage.getItem("rackward-active-scan-id")).toBeNull();
-    expect(storage.getItem("rackward-scan-history")).toBe("[]");
+    expect(database.contents().values["rackward-active-scan-id"]).toBeUndefined();
+    expect(storedScans(database)).toEqual([]);
   });
 });

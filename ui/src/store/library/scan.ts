@@ -1,9 +1,10 @@
 // The scan: the settings stored, the progress texts cycling while the scan runs, the library built
-// from what it found at the head of the history, and a cloud sync while signed in.
+// from what it found at the head of the history, and a cloud sync while signed in. The library shows
+// as soon as it is built; the scan is reported complete once it is stored.
 import { buildLibrary } from "../../library/build_library";
-import type { HistoryState } from "../../library/local_state";
-import { withScanAdded } from "../../library/local_state";
-import type { ScanSettings } from "../../library/records";
+import type { HistoryStep } from "../../library/history_changes";
+import { scanAdded } from "../../library/history_changes";
+import type { ScanRecord, ScanSettings } from "../../library/records";
 import { normalizeScan, normalizeScanSettings, toScanCommandOptions } from "../../library/records";
 import { progressStepMilliseconds, progressTexts } from "../../library/scan_progress";
 import type { SliceContext } from "../app_state";
@@ -14,7 +15,7 @@ export const customScanFallbackNotice =
 
 export function scanActions(
   context: SliceContext<LibraryFields>,
-  keepHistory: (state: HistoryState) => void,
+  apply: (step: HistoryStep, held: readonly ScanRecord[]) => Promise<boolean>,
 ): Pick<LibraryActions, "startScan"> {
   const { set, get, env } = context;
   let progressTimer: unknown = null;
@@ -72,11 +73,13 @@ export function scanActions(
           plugins: buildLibrary(found, machine, now),
         });
         set({ expandedGroups: {} });
-        get().window.say(`Scan complete. ${scan.plugins.length} plugins found.`);
-        keepHistory(withScanAdded(get().library.history, scan));
-        get().account.requestFullSync("scan-complete");
         scanned = true;
-        if (firstScan) get().dialogs.offerFirstScanScreen();
+        stopProgress();
+        set({ scanning: false });
+        const stored = await apply(scanAdded(get().library.history, scan), [scan]);
+        if (stored) get().window.say(`Scan complete. ${scan.plugins.length} plugins found.`);
+        get().account.requestFullSync("scan-complete");
+        if (firstScan) await get().dialogs.offerFirstScanScreen();
       } catch (error) {
         env.logger.error("Scan failed:", error);
         get().window.say("Scan failed. Check Terminal for errors.");

@@ -2,12 +2,22 @@
 // revealing files, vendor edits and plug-ins moved to the Trash. The scan itself is in scan.ts, the
 // check of which paths exist here in path_check.ts; it runs whenever the active scan changes.
 import { focusAfterRemoval, focusOnVendorOf } from "../../library/focus_request";
+import {
+  type HistoryStep,
+  historyAtHand,
+  mergedHistoryChange,
+  scanChosen,
+  scanDeleted,
+  scanReplaced,
+  scansToHold,
+} from "../../library/history_changes";
+import { thisComputerOf } from "../../library/installed";
 import { activeScanOf } from "../../library/library_view";
-import type { HistoryState } from "../../library/local_state";
-import { withScanRemoved } from "../../library/local_state";
+import type { HistoryChange, WriteOutcome } from "../../library/local_data";
 import { pluginKey } from "../../library/names";
 import type { LibraryPlugin, ScanRecord } from "../../library/records";
-import { normalizeLibraryPlugin, normalizeScan } from "../../library/records";
+import { normalizeLibraryPlugin, normalizeScan, summaryOf } from "../../library/records";
+import { isRecord } from "../../library/values";
 import { vendorBeforeEdits } from "../../library/vendors";
 import type { SliceContext } from "../app_state";
 import { pathCheckActions } from "./path_check";
@@ -31,63 +41,166 @@ function changedPlugin(plugin: LibraryPlugin, change: VendorChange, typedVendor:
   });
 }
 
-export function librarySlice(context: SliceContext<LibraryFields>): LibrarySlice {
-  const { set, get, env } = context;
+/** The held scans with these replaced or added, each id once. */
+function withHeld(held: readonly ScanRecord[], scans: readonly ScanRecord[]): ScanRecord[] {
+  const ids = new Set(scans.map((scan) => scan.id));
+  return [...scans, ...held.filter((scan) => !ids.has(scan.id))];
+}
+
+export function librarySlice(sliceContext: SliceContext<LibraryFields>): LibrarySlice {
+  const { get, env } = sliceContext;
   const library = () => get().library;
-  const pathChecks = pathCheckActions(context);
-  const shownScan = () => activeScanOf(library().history, library().activeScanId);
+  const shownScan = () => activeScanOf(library().heldScans, library().activeScanId);
 
   /**
-   * Checks the paths again when the scan shown is another one than `before`, or has other plug-ins
-   * (a new scan, a choice in the history, a deletion, a move to the Trash, a sync).
+   * Changes the library's fields, and checks the paths again when the scan shown becomes another
+   * one or gets other plug-ins (a new scan, a choice in the history, a deletion, a move to the
+   * Trash, a sync, a scan read whole at start).
    */
-  function checkIfShownScanChanged(before: ScanRecord | undefined) {
+  function set(changes: Partial<LibraryFields>) {
+    const before = shownScan();
+    sliceContext.set(changes);
     const after = shownScan();
     if (after && (after.id !== before?.id || after.plugins !== before.plugins))
       pathChecks.checkExistingPaths();
   }
+  const context: SliceContext<LibraryFields> = { ...sliceContext, set };
+  const pathChecks = pathCheckActions(context);
+  // The latest choice of a scan: a scan read whole after a later choice is not shown.
+  let choice = 0;
 
-  /** Holds a history without storing it, as the one read at start. */
-  function holdHistory(state: HistoryState) {
-    const before = shownScan();
-    set(state);
-    checkIfShownScanChanged(before);
+  const report = (write: WriteOutcome) => get().window.reportWrite(write);
+
+  /** Writes a change of the history; a refused one is reported, the change stays in memory. */
+  async function write(change: HistoryChange): Promise<boolean> {
+    return report(await env.data.changeHistory(change));
   }
 
-  /** Holds a history and stores it; a refused write is reported, the change stays in memory. */
-  function keepHistory(state: HistoryState) {
-    holdHistory(state);
-    get().window.reportWrite(env.data.saveHistory(state.history, state.activeScanId));
+  function neededIds(): string[] {
+    const { history, activeScanId, machine } = library();
+    return scansToHold(history, activeScanId, thisComputerOf(machine));
+  }
+
+  /** Lets go of the scans no longer needed whole, and reads those needed but not held. */
+  async function holdNeededScans() {
+    const needed = new Set(neededIds());
+    const held = library().heldScans;
+    if (held.some((scan) => !needed.has(scan.id)))
+      set({ heldScans: held.filter((scan) => needed.has(scan.id)) });
+    const missing = [...needed].filter((id) => !held.some((scan) => scan.id === id));
+    if (missing.length === 0) return;
+    let read: ScanRecord[];
+    try {
+      read = await env.data.readScans(missing);
+    } catch (error) {
+      env.logger.error("Could not read scans:", error);
+      get().window.say(`Could not read a scan of the history. ${String(error)}`);
+      return;
+    }
+    // The copies held meanwhile are the newer ones.
+    const stillNeeded = new Set(neededIds());
+    const now = library().heldScans;
+    const arrived = read.filter(
+      (scan) => stillNeeded.has(scan.id) && !now.some((held) => held.id === scan.id),
+    );
+    if (arrived.length > 0) set({ heldScans: [...now, ...arrived] });
+  }
+
+  /** Holds the summaries and active id of a step, with `scans` held whole, and writes its change. */
+  function apply(step: HistoryStep, scans: readonly ScanRecord[] = []): Promise<boolean> {
+    set({
+      history: step.history,
+      activeScanId: step.activeScanId,
+      heldScans: withHeld(library().heldScans, scans),
+    });
+    // Written first, so that a scan read whole next is read as the change leaves it.
+    const written = write(step.change);
+    void holdNeededScans();
+    return written;
+  }
+
+  /** Writes a changed version of the active scan, held in its place. */
+  function replaceActive(scan: ScanRecord) {
+    const { history, activeScanId } = library();
+    return apply(scanReplaced(history, activeScanId, scan), [scan]);
+  }
+
+  async function wholeHistory(): Promise<ScanRecord[]> {
+    const stored = await env.data.readHistory();
+    const { history, heldScans } = library();
+    return historyAtHand(history, heldScans, stored);
   }
 
   return {
     ...initialLibrary,
-    ...scanActions(context, keepHistory),
+    ...scanActions(context, apply),
     ...pathChecks,
-    restore: holdHistory,
+    async restore({ history, activeScanId, activeScan }) {
+      // The scan the installed test compares with is read before anything shows, so that the first
+      // view already counts what is missing here.
+      const held = activeScan ? [activeScan] : [];
+      const missing = scansToHold(history, activeScanId, thisComputerOf(library().machine)).filter(
+        (id) => !held.some((scan) => scan.id === id),
+      );
+      if (missing.length > 0) {
+        try {
+          held.push(...(await env.data.readScans(missing)));
+        } catch (error) {
+          env.logger.error("Could not read scans:", error);
+        }
+      }
+      set({ history, activeScanId, heldScans: held, historyLoaded: true });
+      await holdNeededScans();
+    },
 
     async loadMachineIdentity() {
       try {
-        set({ machine: await env.host.getMachineIdentity() });
+        const machine = await env.host.getMachineIdentity();
+        if (!isRecord(machine)) throw new Error("the machine identity is not an object");
+        set({ machine });
       } catch (error) {
         env.logger.error("Machine identity unavailable:", error);
+        return;
       }
+      await holdNeededScans();
     },
 
-    chooseScan(scanId) {
+    async chooseScan(scanId) {
       if (!library().history.some((scan) => scan.id === scanId)) return;
-      const before = shownScan();
-      set({ activeScanId: scanId, expandedGroups: {}, searchText: "", scanNotice: "" });
-      checkIfShownScanChanged(before);
-      get().window.reportWrite(env.data.saveActiveScanId(scanId));
+      const chosen = ++choice;
+      let scan = library().heldScans.find((held) => held.id === scanId);
+      if (!scan) {
+        try {
+          [scan] = await env.data.readScans([scanId]);
+        } catch (error) {
+          env.logger.error("Could not read the chosen scan:", error);
+          get().window.say(`Could not read the chosen scan. ${String(error)}`);
+          return;
+        }
+        if (chosen !== choice || !library().history.some((entry) => entry.id === scanId)) return;
+        if (!scan) {
+          get().window.say("Could not find the selected scan.");
+          return;
+        }
+      }
+      set({
+        activeScanId: scanId,
+        heldScans: withHeld(library().heldScans, [scan]),
+        expandedGroups: {},
+        searchText: "",
+        scanNotice: "",
+      });
+      void holdNeededScans();
+      await write(scanChosen(scanId));
     },
 
-    deleteScan(scanId) {
+    async deleteScan(scanId) {
       set({ expandedGroups: {}, searchText: "" });
-      keepHistory(withScanRemoved(library().history, scanId));
+      const written = apply(scanDeleted(library().history, scanId));
       get().account.deleteScanInCloud(scanId);
-      set({ scanNotice: "Deleted selected scan from history." });
       get().window.requestFocus({ target: "scan-history" });
+      // Said once stored, so that a window closed right after it never brings the scan back.
+      if (await written) set({ scanNotice: "Deleted selected scan from history." });
     },
 
     setSearchText: (searchText) => set({ searchText }),
@@ -118,9 +231,9 @@ export function librarySlice(context: SliceContext<LibraryFields>): LibrarySlice
       }
     },
 
-    changeVendor(pluginId, change, typedVendor) {
-      const { history, activeScanId } = library();
-      const scan = activeScanOf(history, activeScanId);
+    async changeVendor(pluginId, change, typedVendor) {
+      const { heldScans, activeScanId } = library();
+      const scan = activeScanOf(heldScans, activeScanId);
       if (!scan) return;
       let changed: LibraryPlugin | undefined;
       const changedScan = normalizeScan({
@@ -135,25 +248,38 @@ export function librarySlice(context: SliceContext<LibraryFields>): LibrarySlice
       set({ expandedGroups: {} });
       get().window.say(change === "save" ? "Vendor name updated." : "Vendor name reset.");
       get().window.requestFocus(changed ? focusOnVendorOf(changed) : { target: "library" });
-      keepHistory({
-        history: history.map((entry) => (entry.id === scan.id ? changedScan : entry)),
-        activeScanId,
-      });
+      const written = replaceActive(changedScan);
       get().account.requestFullSync(change === "save" ? "vendor-edit" : "vendor-reset");
+      await written;
     },
 
-    removeTrashed(plugin) {
-      const { history, activeScanId, searchText } = library();
-      const scan = activeScanOf(history, activeScanId);
+    async removeTrashed(plugin) {
+      const { heldScans, activeScanId, searchText } = library();
+      const scan = activeScanOf(heldScans, activeScanId);
       if (!scan) return;
       get().window.requestFocus(focusAfterRemoval(scan.plugins, searchText, plugin));
-      const trimmed = { ...scan, plugins: scan.plugins.filter((entry) => entry.name !== plugin.name) };
-      keepHistory({
-        history: history.map((entry) => (entry.id === scan.id ? trimmed : entry)),
-        activeScanId,
-      });
+      await replaceActive({ ...scan, plugins: scan.plugins.filter((entry) => entry.name !== plugin.name) });
     },
 
-    applySyncedHistory: keepHistory,
+    wholeHistory,
+
+    async applySyncedHistory(merge) {
+      const before = await wholeHistory();
+      const after = merge({ history: before, activeScanId: library().activeScanId });
+      if (!after.history) return;
+      const merged = { history: after.history, activeScanId: after.activeScanId };
+      const change = mergedHistoryChange(before, merged);
+      // The scans held whole stay held: the cloud's copy where it replaced one, else the copy here.
+      const replaced = new Map(change.put.map((scan) => [scan.id, scan]));
+      const mergedById = new Map(merged.history.map((scan) => [scan.id, scan]));
+      set({ history: merged.history.map(summaryOf), activeScanId: merged.activeScanId });
+      const held = neededIds().flatMap((id) => {
+        const scan =
+          replaced.get(id) ?? library().heldScans.find((entry) => entry.id === id) ?? mergedById.get(id);
+        return scan ? [scan] : [];
+      });
+      set({ heldScans: held });
+      await write(change);
+    },
   };
 }

@@ -1,14 +1,24 @@
 // The library and its scans: the scan history with the active scan, the view's search and open
 // groups, the scan under way with its progress, this computer, and which of a scan's paths exist here.
+//
+// The window holds the summary of every scan (`history`) and only a few scans whole (`heldScans`):
+// the active one and the newest scan of this computer, which the installed test compares with.
+// Another scan is read whole when it is chosen; a cloud sync reads the whole history for its own
+// duration (`wholeHistory`).
 import type { MachineIdentity } from "../../library/backend_records";
+import type { HistoryAfterMerge } from "../../library/cloud_merge";
 import type { HistoryState } from "../../library/local_state";
 import type { ExistingPathsByScan } from "../../library/path_answers";
 import { noAnswers } from "../../library/path_answers";
-import type { LibraryPlugin, ScanRecord, ScanSettings } from "../../library/records";
+import type { LibraryPlugin, ScanRecord, ScanSettings, ScanSummary } from "../../library/records";
 
 export interface LibraryFields {
-  /** The scans, newest first. */
-  history: ScanRecord[];
+  /** Every scan of the history, newest first, without its plug-ins. */
+  history: ScanSummary[];
+  /** The scans held whole: the active one, and the newest of this computer once it is known. */
+  heldScans: ScanRecord[];
+  /** Whether the stored history has been read at start; until then nothing says it is empty. */
+  historyLoaded: boolean;
   /** The scan the library shows; empty when none. */
   activeScanId: string;
   searchText: string;
@@ -27,23 +37,43 @@ export interface LibraryFields {
 /** What the vendor of an edited plug-in becomes: the typed vendor, or the scanner's on a reset. */
 export type VendorChange = "save" | "reset";
 
+/** What start-up read of the history: every scan's summary and the active scan whole. */
+export interface RestoredHistory {
+  history: ScanSummary[];
+  activeScanId: string;
+  activeScan: ScanRecord | undefined;
+}
+
 export interface LibraryActions {
-  /** Holds the history read at start; nothing is written. */
-  restore(state: HistoryState): void;
+  /**
+   * Holds the history read at start (or nothing, when it could not be read), once the scans that the
+   * view needs whole are read too; nothing is written.
+   */
+  restore(restored: RestoredHistory): Promise<void>;
   loadMachineIdentity(): Promise<void>;
   startScan(settings: ScanSettings): Promise<void>;
-  chooseScan(scanId: string): void;
+  /** Makes a scan active, reading it whole first when it is not held. */
+  chooseScan(scanId: string): Promise<void>;
   /** Deletes a scan here, and in the cloud while signed in. */
-  deleteScan(scanId: string): void;
+  deleteScan(scanId: string): Promise<void>;
   setSearchText(text: string): void;
   toggleGroup(name: string): void;
   revealPath(path: string): Promise<void>;
   /** Changes the vendor of one plug-in of the active scan. */
-  changeVendor(pluginId: string, change: VendorChange, typedVendor: string): void;
+  changeVendor(pluginId: string, change: VendorChange, typedVendor: string): Promise<void>;
   /** Takes every plug-in named as `plugin` out of the active scan, once its files are in the Trash. */
-  removeTrashed(plugin: LibraryPlugin): void;
-  /** Holds and stores the history that a cloud sync merged. */
-  applySyncedHistory(state: HistoryState): void;
+  removeTrashed(plugin: LibraryPlugin): Promise<void>;
+  /**
+   * The whole history, every scan with its plug-ins, for a cloud sync: read from the local data,
+   * with the scans held here as they are here.
+   */
+  wholeHistory(): Promise<ScanRecord[]>;
+  /**
+   * Lays a cloud merge over the whole history as it is now: `merge` is given the whole history and
+   * the active id and answers what the merge leaves. The history is held and the scans that the
+   * merge changed are written.
+   */
+  applySyncedHistory(merge: (current: HistoryState) => HistoryAfterMerge): Promise<void>;
   /**
    * Asks which paths of the active scan's plug-ins exist on this computer now. It runs by itself
    * whenever the active scan changes; the window asks again when it regains the focus.
@@ -57,6 +87,8 @@ export type LibrarySlice = LibraryFields & LibraryActions;
 
 export const initialLibrary: LibraryFields = {
   history: [],
+  heldScans: [],
+  historyLoaded: false,
   activeScanId: "",
   searchText: "",
   expandedGroups: {},

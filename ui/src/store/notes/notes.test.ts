@@ -28,7 +28,7 @@ describe("the notes dialog", () => {
   });
 
   it("keeps other methods' fields when the method changes, and saves them with the note", async () => {
-    const { store, storage } = makeTestStore();
+    const { store, database } = makeTestStore();
     store.getState().notes.openDialog("plugin", "plugin:acme:echo", "Echo");
     store.getState().notes.edit({ authMethod: "license_key", licenseKey: "KEY-1" });
     store.getState().notes.edit({ authMethod: "ilok", ilokUser: "me" });
@@ -42,7 +42,7 @@ describe("the notes dialog", () => {
     expect(store.getState().notes.dialog).toBeNull();
     expect(store.getState().window.status).toBe("Reinstall info saved locally.");
     expect(store.getState().account.syncStatus).toBe("Sign in to sync notes to the cloud.");
-    expect(storage.getItem("rackward-notes")).toContain("plugin:acme:echo");
+    expect(database.contents().notes["plugin:acme:echo"]).toMatchObject({ licenseKey: "KEY-1" });
   });
 
   it.each([
@@ -72,13 +72,13 @@ describe("the notes dialog", () => {
   });
 
   it("cancel closes without storing", () => {
-    const { store, storage } = makeTestStore();
+    const { store, host } = makeTestStore();
     store.getState().notes.openDialog("vendor", "vendor:acme", "Acme");
     store.getState().notes.edit({ notes: "draft" });
     store.getState().notes.togglePassword();
     store.getState().notes.cancel();
     expect(store.getState().notes.dialog).toBeNull();
-    expect(storage.getItem("rackward-notes")).toBeNull();
+    expect(host.changeNotes).not.toHaveBeenCalled();
   });
 });
 
@@ -97,20 +97,17 @@ const reversingSealer: NoteSealer = {
     ),
 };
 
-describe("notes in the window's storage", () => {
+describe("notes in the local data", () => {
   it("are stored sealed, read back at the next start, and an entry that cannot be opened is logged by its key only", async () => {
     const first = makeTestStore({ noteSealer: reversingSealer });
     first.store.getState().notes.openDialog("vendor", "vendor:fabfilter", "FabFilter");
     first.store.getState().notes.edit({ authMethod: "license_key", licenseKey: "FF-1234-5678" });
     await first.store.getState().notes.save();
     expect(first.store.getState().window.status).toBe("Reinstall info saved locally.");
-    const stored = first.storage.snapshot();
-    expect(stored["rackward-notes"]).not.toContain("1234");
-    stored["rackward-notes"] = JSON.stringify({
-      ...JSON.parse(stored["rackward-notes"] ?? "{}"),
-      "vendor:broken": "rk1:secret words",
-    });
+    const { notes, noteUpdatedAt } = first.database.contents();
+    expect(JSON.stringify(notes)).not.toContain("1234");
 
+    const stored = { notes: { ...notes, "vendor:broken": "rk1:secret words" }, noteUpdatedAt };
     const second = makeTestStore({ stored, noteSealer: reversingSealer });
     await second.store.getState().window.startUp();
     expect(Object.keys(second.store.getState().notes.notes)).toEqual(["vendor:fabfilter"]);

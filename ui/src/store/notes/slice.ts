@@ -1,7 +1,14 @@
 // The reinstall notes and their dialog. A save or delete holds the change at once, stores it, then
 // hands it to the cloud sync; the dialog closes and the status line speaks once both have answered.
 import type { NoteChange } from "../../library/note_changes";
-import { deletedNote, noteChangeStatus, savedNote } from "../../library/note_changes";
+import {
+  deletedNote,
+  isEmptyNotesChange,
+  mergedNotesChange,
+  noteChangeStatus,
+  savedNote,
+  storedNoteChange,
+} from "../../library/note_changes";
 import { normalizeNote } from "../../library/notes";
 import type { SliceContext } from "../app_state";
 import type { NotesDialogState, NotesFields, NotesSlice } from "./state";
@@ -21,7 +28,7 @@ export function notesSlice(context: SliceContext<NotesFields>): NotesSlice {
 
   async function finishChange(change: NoteChange) {
     set({ notes: change.notes, noteUpdatedAt: change.noteUpdatedAt });
-    const write = await env.data.saveNotes(change.notes, change.noteUpdatedAt);
+    const write = await env.data.changeNotes(storedNoteChange(change));
     if (!write.ok) env.logger.error(`Could not store ${write.key}:`, write.error);
     const { account } = get();
     const reached = change.note
@@ -33,13 +40,21 @@ export function notesSlice(context: SliceContext<NotesFields>): NotesSlice {
 
   return {
     ...initialNotes,
-    restoreTimes: (noteUpdatedAt) => set({ noteUpdatedAt }),
-    restoreOpened(opened) {
-      set({ notes: { ...opened.notes, ...notes().notes } });
-      if (opened.failure !== undefined)
-        env.logger.error("Reinstall notes could not be opened:", opened.failure);
+    restore(loaded) {
+      // A note saved or deleted before the stored ones were read is the newer one: it has a time here.
+      const { notes: held, noteUpdatedAt: changedHere } = notes();
+      const stored = Object.entries(loaded.notes).filter(([key]) => !(key in changedHere));
+      set({
+        notes: { ...Object.fromEntries(stored), ...held },
+        noteUpdatedAt: { ...loaded.noteUpdatedAt, ...changedHere },
+      });
+      if (loaded.failure !== undefined)
+        env.logger.error("Reinstall notes could not be opened:", loaded.failure);
       // Only the key: the entry stays stored as it is and is never shown or logged.
-      for (const key of opened.unopenedKeys) env.logger.error("Reinstall note could not be opened:", key);
+      for (const key of loaded.unopenedKeys) env.logger.error("Reinstall note could not be opened:", key);
+      // Nothing changed for the user: entries that stay in the clear are only logged, by the reason.
+      if (!loaded.sealedAgain.ok)
+        env.logger.error("Could not seal the notes stored in the clear:", loaded.sealedAgain.error);
     },
 
     openDialog: (kind, key, title) =>
@@ -72,9 +87,10 @@ export function notesSlice(context: SliceContext<NotesFields>): NotesSlice {
       if (dialog) await finishChange(deletedNote(notes(), dialog.key, env.now().toISOString()));
     },
 
-    async applySynced({ notes: merged, noteUpdatedAt }) {
-      set({ notes: merged, noteUpdatedAt });
-      get().window.reportWrite(await env.data.saveNotes(merged, noteUpdatedAt));
+    async applySynced(merged) {
+      const change = mergedNotesChange(notes(), merged);
+      set({ notes: merged.notes, noteUpdatedAt: merged.noteUpdatedAt });
+      if (!isEmptyNotesChange(change)) get().window.reportWrite(await env.data.changeNotes(change));
     },
   };
 }

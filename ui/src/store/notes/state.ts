@@ -1,6 +1,6 @@
 // The reinstall notes: every note with its change time, and the notes dialog with its working copy.
+import type { LoadedNotes } from "../../library/local_data";
 import type { NotesState } from "../../library/local_state";
-import type { OpenedNotes } from "../../library/note_protection";
 import type { NotesMap, NoteTimes, ReinstallNote } from "../../library/notes";
 
 export type NoteKind = "vendor" | "plugin";
@@ -22,17 +22,15 @@ export interface NotesFields {
 }
 
 export interface NotesActions {
-  /** Holds the note times read at start; the notes follow once opened. */
-  restoreTimes(noteUpdatedAt: NoteTimes): void;
-  /** Holds the notes opened at start; a note saved while they were being opened is the newer one. */
-  restoreOpened(opened: OpenedNotes): void;
+  /** Holds the notes read and opened at start; a note saved or deleted meanwhile is the newer one. */
+  restore(loaded: LoadedNotes): void;
   openDialog(kind: NoteKind, key: string, title: string): void;
   edit(changes: Partial<ReinstallNote>): void;
   togglePassword(): void;
   cancel(): void;
   save(): Promise<void>;
   remove(): Promise<void>;
-  /** Holds and stores the notes that a cloud sync merged. */
+  /** Holds the notes that a cloud sync merged, and writes the notes and times it changed. */
   applySynced(state: NotesState): Promise<void>;
 }
 

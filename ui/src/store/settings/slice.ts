@@ -15,6 +15,8 @@ function withoutTrailingSlash(address: string): string {
 
 export function settingsSlice(context: SliceContext<SettingsFields>, siteUrl: string): SettingsSlice {
   const { set, get, env } = context;
+  // The settings as last read or stored, so that a scan with unchanged settings writes nothing.
+  let stored = "";
 
   async function makerSiteUrl(): Promise<string> {
     try {
@@ -28,12 +30,17 @@ export function settingsSlice(context: SliceContext<SettingsFields>, siteUrl: st
 
   return {
     ...initialSettings(siteUrl),
-    restore: (scanSettings) => set({ scanSettings }),
+    restore(scanSettings) {
+      stored = JSON.stringify(normalizeScanSettings(scanSettings));
+      set({ scanSettings });
+    },
     edit: (settings) => set({ scanSettings: normalizeScanSettings(settings) }),
-    save(settings) {
+    async save(settings) {
       const scanSettings = normalizeScanSettings(settings);
       set({ scanSettings });
-      get().window.reportWrite(env.data.saveScanSettings(scanSettings));
+      const text = JSON.stringify(scanSettings);
+      if (text === stored) return;
+      if (get().window.reportWrite(await env.data.saveScanSettings(scanSettings))) stored = text;
     },
     makerSiteUrl,
     async checkForUpdate() {

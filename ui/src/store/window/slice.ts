@@ -4,22 +4,58 @@ import type { SliceContext } from "../app_state";
 import type { WindowFields, WindowSlice } from "./state";
 import { initialWindow } from "./state";
 
+/** Said after a reason why the local data cannot be read or written. */
+export const unsavedInThisWindowText = "Changes made in this window are not saved.";
+
 export function windowSlice(context: SliceContext<WindowFields>, supportEmail: string): WindowSlice {
   const { set, get, env } = context;
 
-  /** Fills each feature from the local data: everything at once but the notes, which follow. */
-  async function loadLocalData() {
-    const loading = env.data.startLoading();
-    const { history, activeScanId, noteUpdatedAt, lastSyncAt, scanSettings, backupPromptDismissed } =
-      loading.state;
-    const state = get();
-    state.library.restore({ history, activeScanId });
-    state.notes.restoreTimes(noteUpdatedAt);
-    state.account.restoreLastSyncAt(lastSyncAt);
-    state.settings.restore(scanSettings);
-    state.dialogs.restoreBackupPrompt(backupPromptDismissed);
-    get().window.reportWrite(loading.write);
-    get().notes.restoreOpened(await loading.opening);
+  /**
+   * Fills each feature from the local data: the active scan with the summaries of the others and the
+   * small values first, so that the library paints, then the notes. The restored history is judged
+   * against this computer, so it is shown once `identity` (asked for first) has answered, rather than
+   * showing every plug-in missing for a moment. The vendor catalogue is refreshed once the first
+   * reads are on their way, since the native side answers in the order it is asked.
+   */
+  async function loadLocalData(identity: Promise<void>) {
+    const { library } = get();
+    const opening = await env.data.open();
+    if (!opening.ok) {
+      env.logger.error("Local data unavailable:", opening.failure);
+      const aliases = refreshVendorAliases();
+      await identity;
+      await library.restore({ history: [], activeScanId: "", activeScan: undefined });
+      set({ status: `${opening.failure} ${unsavedInThisWindowText}` });
+      await aliases;
+      return;
+    }
+    for (const notice of opening.notices) env.logger.warn("Local data:", notice);
+    if (opening.notices.length > 0) set({ status: opening.notices.join(" ") });
+
+    const active = env.data.readActiveScan();
+    const summaries = env.data.readScanSummaries();
+    const values = env.data.readStartValues();
+    const notes = env.data.readNotes();
+    const aliases = refreshVendorAliases();
+    try {
+      const [read, history, start] = await Promise.all([active, summaries, values]);
+      get().settings.restore(start.scanSettings);
+      get().account.restoreLastSyncAt(start.lastSyncAt);
+      get().dialogs.restoreBackupPrompt(start.backupPromptDismissed);
+      await identity;
+      await library.restore({ history, activeScanId: read.activeScanId, activeScan: read.scan });
+    } catch (error) {
+      env.logger.error("Local data unreadable:", error);
+      await identity;
+      await library.restore({ history: [], activeScanId: "", activeScan: undefined });
+      set({ status: `${String(error)} ${unsavedInThisWindowText}` });
+    }
+    try {
+      get().notes.restore(await notes);
+    } catch (error) {
+      env.logger.error("Reinstall notes could not be read:", error);
+    }
+    await aliases;
   }
 
   async function refreshVendorAliases() {
@@ -42,16 +78,10 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
   return {
     ...initialWindow,
     startUp: async () => {
+      // A restored session starts a sync of the notes, so it waits until they are open.
       await Promise.all([
-        // The restored history is judged against this computer, so the first view waits for its
-        // identity rather than showing every plug-in missing for a moment; a restored session
-        // starts a sync of the notes, so it waits until they are open.
-        get()
-          .library.loadMachineIdentity()
-          .then(loadLocalData)
-          .then(() => get().account.watch()),
+        loadLocalData(get().library.loadMachineIdentity()).then(() => get().account.watch()),
         get().settings.checkForUpdate(),
-        refreshVendorAliases(),
       ]);
     },
     say: (status) => set({ status }),

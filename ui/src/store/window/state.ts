@@ -1,7 +1,7 @@
 // The window around the features: its status line, where focus goes after a change, the links it
 // opens, and the work done once when it opens.
 import type { FocusRequest } from "../../library/focus_request";
-import type { WriteOutcome } from "../../library/storage";
+import type { WriteOutcome } from "../../library/local_data";
 
 export interface WindowFields {
   status: string;

@@ -39,7 +39,10 @@ export function wizardSlice(context: SliceContext<WizardFields>): WizardSlice {
     const vendor = displayVendor(plugin);
     const platform = currentPlatform();
     const cacheKey = planCacheKey(plugin, vendor, platform);
-    const cachedPlan = env.data.cachedPlan(cacheKey);
+    const cached = env.data.cachedPlan(cacheKey).catch((error: unknown) => {
+      env.logger.error("Could not read the rebuild plan cache:", error);
+      return undefined;
+    });
 
     const { current } = wizard();
     const plan = loadingPlan(wizard().plan);
@@ -57,6 +60,7 @@ export function wizardSlice(context: SliceContext<WizardFields>): WizardSlice {
     };
 
     await env.afterTwoFrames();
+    const cachedPlan = await cached;
     if (cachedPlan !== undefined) {
       env.logger.log("Rackward using cached rebuild plan:", {
         cacheKey,
@@ -78,8 +82,9 @@ export function wizardSlice(context: SliceContext<WizardFields>): WizardSlice {
         savedUrl: plugin.reinstallUrl,
       });
       env.logger.log("Rackward cached rebuild plan:", { cacheKey, pluginName: plugin.name, vendor, result });
-      const write = env.data.saveCachedPlan(cacheKey, result, env.now().toISOString());
-      if (!write.ok) throw write.error;
+      const write = await env.data.saveCachedPlan(cacheKey, result, env.now().toISOString());
+      // A refused write counts as a failed call, with the generic text; the log keeps the reason.
+      if (!write.ok) throw new Error(`could not cache the plan: ${String(write.error)}`);
       show(result, `Rebuild plan ready for ${plugin.name}.`);
     } catch (error) {
       env.logger.error("Could not get rebuild instructions:", error);
@@ -104,9 +109,9 @@ export function wizardSlice(context: SliceContext<WizardFields>): WizardSlice {
     },
 
     openForMissing() {
-      const { history, activeScanId, searchText, machine, existingPaths } = get().library;
+      const { heldScans, activeScanId, searchText, machine, existingPaths } = get().library;
       const view = libraryViewOf(
-        history,
+        heldScans,
         activeScanId,
         searchText,
         thisComputerOf(machine),

@@ -1,8 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { memoryStorage } from "../../library/__tests__/memory_storage";
 import { currentPlatform } from "../../library/installed";
+import type { MemoryLocalDatabase } from "../../library/memory_local_database";
 import { planCacheKey } from "../../library/plan_cache";
 import {
+  databaseWith,
   deferred,
   type FakeHost,
   fakeHost,
@@ -13,7 +14,6 @@ import {
   storeWithHistory,
 } from "../test_support";
 
-const cacheKey = "rackward-rebuild-plan-cache";
 const proQ = plugin({
   name: "Pro-Q 3",
   vendor: "FabFilter",
@@ -29,9 +29,8 @@ const plan = {
   downloadUrl: "https://x.example/dl",
 };
 
-function cachedKeys(storage: { getItem(key: string): string | null }): string[] {
-  const text = storage.getItem(cacheKey);
-  return text ? Object.keys(JSON.parse(text).plans) : [];
+function cachedKeys(database: MemoryLocalDatabase): string[] {
+  return Object.keys(database.contents().plans);
 }
 
 let host: FakeHost;
@@ -49,7 +48,7 @@ describe("the wizard for one plug-in", () => {
         loadingWhenDrawn.push(test.store.getState().wizard.plan.loading);
       },
     });
-    const { store, storage, logged } = test;
+    const { store, database, logged } = test;
 
     await store.getState().wizard.openForPlugin(proQ);
     expect(host.getRebuildInstructions).toHaveBeenCalledWith({
@@ -67,7 +66,7 @@ describe("the wizard for one plug-in", () => {
     });
     expect(store.getState().wizard.plan).toMatchObject({ plan, loading: false, error: "" });
     expect(store.getState().window.status).toBe("Rebuild plan ready for Pro-Q 3.");
-    expect(cachedKeys(storage)).toEqual([planCacheKey(proQ, "FabFilter", currentPlatform())]);
+    expect(cachedKeys(database)).toEqual([planCacheKey(proQ, "FabFilter", currentPlatform())]);
 
     store.getState().wizard.close();
     expect(store.getState().wizard.current).toBeNull();
@@ -106,11 +105,11 @@ describe("the wizard for one plug-in", () => {
     ],
   ])("shows %s when the call fails, and asks again next time", async (_, failure, text) => {
     host.getRebuildInstructions.mockRejectedValue(failure);
-    const { store, storage } = makeTestStore({ host });
+    const { store, database } = makeTestStore({ host });
     await store.getState().wizard.openForPlugin(proQ);
     expect(store.getState().wizard.plan).toMatchObject({ plan: null, loading: false, error: text });
     expect(store.getState().window.status).toBe("Could not get rebuild instructions.");
-    expect(storage.getItem(cacheKey)).toBeNull();
+    expect(cachedKeys(database)).toEqual([]);
     store.getState().wizard.close();
     await store.getState().wizard.openForPlugin(proQ);
     expect(host.getRebuildInstructions).toHaveBeenCalledTimes(2);
@@ -118,30 +117,22 @@ describe("the wizard for one plug-in", () => {
 
   it("shows an answer that is no object but does not cache it", async () => {
     host.getRebuildInstructions.mockResolvedValue("just a text");
-    const { store, storage } = makeTestStore({ host });
+    const { store, database } = makeTestStore({ host });
     await store.getState().wizard.openForPlugin(proQ);
     expect(store.getState().wizard.plan.plan).toBe("just a text");
-    expect(storage.getItem(cacheKey)).toBeNull();
+    expect(cachedKeys(database)).toEqual([]);
     store.getState().wizard.close();
     await store.getState().wizard.openForPlugin(proQ);
     expect(host.getRebuildInstructions).toHaveBeenCalledTimes(2);
   });
 
-  it("treats a plan that the storage refuses as a failed call and keeps the plans stored before", async () => {
+  it("treats a plan that the local data refuses as a failed call and keeps the plans stored before", async () => {
     host.getRebuildInstructions.mockResolvedValue(plan);
-    const before = JSON.stringify({
-      version: 4,
-      plans: { "other::vendor::linux": { plan, cachedAt: "t0" } },
-    });
-    const inner = memoryStorage({ [cacheKey]: before });
-    const full = {
-      ...inner,
-      setItem: (key: string, value: string) => {
-        if (key === cacheKey) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
-        inner.setItem(key, value);
-      },
-    };
-    const { store } = makeTestStore({ host, storage: full });
+    const database = databaseWith();
+    await database.storeRebuildPlan("other::vendor::linux", plan, "t0");
+    const before = structuredClone(database.contents().plans);
+    const { store } = makeTestStore({ host, database });
+    host.storeRebuildPlan.mockRejectedValueOnce("Could not save the rebuild plan: database or disk is full.");
     await store.getState().wizard.openForPlugin(proQ);
     expect(store.getState().wizard.plan).toMatchObject({
       plan: null,
@@ -149,7 +140,7 @@ describe("the wizard for one plug-in", () => {
       error: "Could not get rebuild instructions for this plugin.",
     });
     expect(store.getState().window.status).toBe("Could not get rebuild instructions.");
-    expect(inner.getItem(cacheKey)).toBe(before);
+    expect(database.contents().plans).toEqual(before);
   });
 
   it("asks again after a vendor edit, whose cache key differs", async () => {
@@ -238,7 +229,7 @@ describe("the wizard for the missing plug-ins", () => {
     const first = deferred<unknown>();
     const second = deferred<unknown>();
     host.getRebuildInstructions.mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise);
-    const { store, storage } = storeOnOldScan();
+    const { store, database } = storeOnOldScan();
     store.getState().wizard.openForMissing();
 
     const startFirst = store.getState().wizard.selectPlugin(proQ);
@@ -249,7 +240,7 @@ describe("the wizard for the missing plug-ins", () => {
     await startFirst;
     expect(store.getState().wizard.plan).toMatchObject({ plan: null, loading: true });
     expect(store.getState().window.status).toBe("Finding the best reinstall process for ValhallaRoom...");
-    expect(cachedKeys(storage)).toEqual([planCacheKey(proQ, "FabFilter", currentPlatform())]);
+    expect(cachedKeys(database)).toEqual([planCacheKey(proQ, "FabFilter", currentPlatform())]);
 
     second.resolve({ steps: ["For ValhallaRoom."] });
     await startSecond;
@@ -264,7 +255,7 @@ describe("the wizard for the missing plug-ins", () => {
   it("drops an answer that arrives after its plug-in was collapsed", async () => {
     const answer = deferred<unknown>();
     host.getRebuildInstructions.mockReturnValueOnce(answer.promise);
-    const { store, storage } = storeOnOldScan();
+    const { store, database } = storeOnOldScan();
     store.getState().wizard.openForMissing();
     store.getState().wizard.toggleVendor("FabFilter");
     const start = store.getState().wizard.selectPlugin(proQ);
@@ -275,7 +266,7 @@ describe("the wizard for the missing plug-ins", () => {
     const wizard = store.getState().wizard.current;
     expect(wizard?.mode === "all" && wizard.activePlugin).toBeNull();
     expect(store.getState().wizard.plan.plan).toBeNull();
-    expect(cachedKeys(storage)).toHaveLength(1);
+    expect(cachedKeys(database)).toHaveLength(1);
   });
 
   it("shows the answer of an active plug-in that stayed active while another group was toggled", async () => {
