@@ -101,13 +101,26 @@ std::optional<SchemaRefusal> check_version(std::int64_t version) {
   return std::nullopt;
 }
 
+// The version and the number of objects, read in one statement and so from one state of the file:
+// read apart, another process that creates the tables in between makes a new file look foreign.
+std::optional<SchemaRefusal> read_version_and_objects(SqliteConnection& connection, std::int64_t& version,
+                                                      std::int64_t& objects) {
+  auto statement =
+      connection.prepare("SELECT (SELECT user_version FROM pragma_user_version), (SELECT count(*) FROM sqlite_master)");
+  if (statement.step() != SqliteStatement::Step::row) {
+    return refusal_from(statement.failure().value_or(SqliteFailure{0, "the version could not be read"}));
+  }
+  version = statement.integer(0);
+  objects = statement.integer(1);
+  return std::nullopt;
+}
+
 // Version 0 with anything in it is another program's database.
 std::optional<SchemaRefusal> check_version_and_owner(SqliteConnection& connection, std::int64_t& version) {
-  if (auto refusal = read_version(connection, version)) return refusal;
+  std::int64_t objects = 0;
+  if (auto refusal = read_version_and_objects(connection, version, objects)) return refusal;
   if (auto refusal = check_version(version)) return refusal;
   if (version == local_data_schema_version) return check_current(connection);
-  std::int64_t objects = 0;
-  if (auto refusal = count_tables(connection, "SELECT count(*) FROM sqlite_master", objects)) return refusal;
   if (version == 0 && objects != 0) return SchemaRefusal{SchemaRefusal::Kind::foreign, ""};
   return std::nullopt;
 }
