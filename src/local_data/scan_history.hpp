@@ -49,6 +49,11 @@ struct ScanHistoryChange {
 
 Outcome<Nothing> change_scan_history(LocalDataStore& store, const ScanHistoryChange& change);
 
+// The same change inside a transaction that the caller holds on the store's connection; the
+// failure's text, or nothing when it went through.
+std::optional<std::string> apply_scan_history_change(LocalDataStore& store, SqliteConnection& connection,
+                                                     const ScanHistoryChange& change);
+
 // One scan of the history as the command-line listing shows it.
 struct StoredScanSummary {
   std::string id;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +28,22 @@ std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders
 // whatever their number.
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page, std::size_t readers);
+
+// Where a scan stands, for a terminal that shows it.
+struct ScanProgress {
+  std::size_t folders_walked = 0;  // folders whose walk has ended
+  std::size_t folders = 0;         // folders to walk (a folder named for several formats is walked once)
+  std::string folder;              // the folder being walked; empty when the walks are over
+  std::size_t plugins_found = 0;   // plug-in files and bundles found so far
+};
+using ScanProgressListener = std::function<void(const ScanProgress&)>;
+
+// The same scan, telling the listener as each folder's walk begins and once when all have ended.
+std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
+                                 VendorCatalogueSource& catalogue, std::string_view search_page,
+                                 const ScanProgressListener& progress);
+std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
+                                 VendorCatalogueSource& catalogue, std::string_view search_page, std::size_t readers,
+                                 const ScanProgressListener& progress);
 
 }  // namespace rackward
