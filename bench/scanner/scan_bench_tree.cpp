@@ -76,8 +76,30 @@ std::string info_plist(std::string_view vendor, const std::string& name, bool au
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>" + body + "</dict>\n</plist>\n";
 }
 
+std::string lv2_manifest(int index) {
+  return "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+         "<urn:bench:plugin" +
+         std::to_string(index) + "> a lv2:Plugin ;\n  lv2:binary <plugin.so> ;\n  rdfs:seeAlso <plugin.ttl> .\n";
+}
+
+std::string lv2_description(std::string_view vendor, const std::string& name, int index) {
+  std::string ports;
+  for (int port = 0; port < 8; ++port) {
+    ports += std::string(port == 0 ? "" : " , ") + "[ a lv2:InputPort , lv2:ControlPort ; lv2:index " +
+             std::to_string(port) + " ; lv2:symbol \"p" + std::to_string(port) + "\" ; lv2:name \"Parameter " +
+             std::to_string(port) + "\" ; lv2:default 0.5 ; lv2:minimum 0.0 ; lv2:maximum 1.0 ]";
+  }
+  return "@prefix doap: <http://usefulinc.com/ns/doap#> .\n@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+         "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n<urn:bench:plugin" +
+         std::to_string(index) + "> a lv2:Plugin , doap:Project ;\n  doap:name \"" + name +
+         "\" ;\n  doap:maintainer [ foaf:name \"" + std::string(vendor) +
+         "\" ] ;\n  lv2:minorVersion 1 ; lv2:microVersion " + std::to_string(index % 10) + " ;\n  lv2:port " + ports +
+         " .\n";
+}
+
 bool is_metadata_file(const char* name) {
-  return std::strcmp(name, "Info.plist") == 0 || std::strcmp(name, "moduleinfo.json") == 0;
+  return std::strcmp(name, "Info.plist") == 0 || std::strcmp(name, "moduleinfo.json") == 0 ||
+         std::strcmp(name, "manifest.ttl") == 0 || std::strcmp(name, "plugin.ttl") == 0;
 }
 
 void read_folder_raw(const std::string& folder, TreeSize& size) {
@@ -128,6 +150,14 @@ void generate_plugin_tree(const fs::path& root) {
     if (format.extension == ".so") {
       fs::create_directories(plugin.parent_path());
       write_file(plugin, std::string(4096, '\x7f'));
+      continue;
+    }
+    // An LV2 bundle: its manifest, the plug-in's data file it points to, and the binary.
+    if (format.extension == ".lv2") {
+      fs::create_directories(plugin);
+      write_file(plugin / "manifest.ttl", lv2_manifest(index));
+      write_file(plugin / "plugin.ttl", lv2_description(vendor, name, index));
+      write_file(plugin / "plugin.so", std::string(4096, '\x7f'));
       continue;
     }
     const auto contents = plugin / "Contents";

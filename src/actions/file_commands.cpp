@@ -57,8 +57,10 @@ MachineIdentity get_machine_identity(FileActions& file_actions, const std::files
 }
 
 nlohmann::ordered_json machine_identity_json(const MachineIdentity& identity) {
-  return nlohmann::ordered_json{
-      {"name", identity.name}, {"platform", identity.platform}, {"machineId", identity.machine_id}};
+  return nlohmann::ordered_json{{"name", identity.name},
+                                {"platform", identity.platform},
+                                {"machineId", identity.machine_id},
+                                {"distribution_family", identity.distribution_family}};
 }
 
 }  // namespace rackward

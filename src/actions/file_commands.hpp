@@ -20,7 +20,7 @@ Outcome<Nothing> reveal_in_finder(FileActions& file_actions, const std::string& 
 // cannot be kept). Never fails.
 MachineIdentity get_machine_identity(FileActions& file_actions, const std::filesystem::path& data_folder);
 
-// The command's answer on the wire: `name`, `platform`, then `machineId`.
+// The command's answer on the wire: `name`, `platform`, `machineId`, then `distribution_family`.
 nlohmann::ordered_json machine_identity_json(const MachineIdentity& identity);
 
 }  // namespace rackward

@@ -109,6 +109,7 @@ std::vector<LibraryPlugin> build_library(const nlohmann::json& records, const Li
     }
     add_once(plugin->formats, text_of(member_of(record, "format")));
     add_once(plugin->paths, path);
+    add_once(plugin->packages, text_of(member_of(record, "package")));
   }
 
   // What the window's normaliser makes of each plug-in, then a stable sort by name.

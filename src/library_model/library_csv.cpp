@@ -41,11 +41,10 @@ std::string library_csv_text(const nlohmann::json& scan, const InstalledTest& in
   for (const auto& record : *plugins) {
     if (!record.is_object()) continue;
     const auto plugin = normalize_library_plugin(record);
-    const auto* package = member_of(record, "package");
     csv += csv_field(plugin.name) + "," + csv_field(display_vendor(plugin)) + "," +
            csv_field(joined(plugin.formats, "; ")) + "," + csv_field(joined(plugin.versions, "; ")) + "," +
            csv_field(joined(plugin.paths, "\n")) + "," + (installed.installed(plugin) ? "yes" : "no") + "," +
-           csv_field(package != nullptr && package->is_string() ? package->get<std::string>() : "") + "\r\n";
+           csv_field(joined(plugin.packages, "; ")) + "\r\n";
   }
   return csv;
 }

@@ -46,6 +46,11 @@ LibraryPlugin normalize_library_plugin(const nlohmann::json& value) {
   plugin.versions = text_list(member_of(source, "versions"));
   plugin.formats = text_list(member_of(source, "formats"));
   plugin.paths = text_list(member_of(source, "paths"));
+  if (const auto* packages = member_of(source, "packages"); packages != nullptr && packages->is_array()) {
+    plugin.packages = text_list(packages);
+  } else if (auto single = text_of(member_of(source, "package")); !single.empty()) {
+    plugin.packages.push_back(std::move(single));
+  }
   return plugin;
 }
 
@@ -86,7 +91,8 @@ nlohmann::ordered_json library_plugin_json(const LibraryPlugin& plugin) {
           {"lastScannedAt", plugin.last_scanned_at},
           {"versions", plugin.versions},
           {"formats", plugin.formats},
-          {"paths", plugin.paths}};
+          {"paths", plugin.paths},
+          {"packages", plugin.packages}};
 }
 
 nlohmann::ordered_json scan_record_json(const ScanRecord& scan) {

@@ -33,6 +33,7 @@ struct LibraryPlugin {
   std::vector<std::string> versions;
   std::vector<std::string> formats;
   std::vector<std::string> paths;
+  std::vector<std::string> packages;  // the installed packages that brought the files, in scan order
 };
 
 // One scan of the history.

@@ -28,6 +28,7 @@
 #include "notes/note_opening_report.hpp"
 #include "notes/note_value_commands.hpp"
 #include "notes/wiped_text.hpp"
+#include "packages/system_package_database.hpp"
 #include "platform/plugin_folders.hpp"
 #include "rebuild/rebuild_assistant.hpp"
 #include "scanner/scan_plugins.hpp"
@@ -160,8 +161,10 @@ constexpr auto commands = std::to_array<CommandEntry>({
          arguments.reject("options", options.error());
          return DispatchResult::rejected_with(arguments.rejection());
        }
-       return DispatchResult::resolved_with_text(plugins_to_json_text(scan_plugins(
-           options.value(), native_plugin_folders(), context.vendor_catalogue, context.services.search_url)));
+       const auto packages = system_package_database();
+       return DispatchResult::resolved_with_text(
+           plugins_to_json_text(scan_plugins(options.value(), native_plugin_folders(), context.vendor_catalogue,
+                                             context.services.search_url, *packages)));
      }},
     {"reveal_in_finder",
      [](ArgumentReader& arguments, CommandContext& context) {

@@ -18,6 +18,7 @@
 #include "main/passphrase_input.hpp"
 #include "notes/wiped_text.hpp"
 #include "platform/plugin_folders.hpp"
+#include "packages/system_package_database.hpp"
 #include "scanner/scan_plugins.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
@@ -123,8 +124,9 @@ int run_scan_command(CommandContext& context, const CommandLine& line, const Ter
   ScanProgressLine progress_line(output.err);
   ScanProgressListener progress;
   if (output.err_is_terminal) progress = [&progress_line](const ScanProgress& step) { progress_line.show(step); };
+  const auto packages = system_package_database();
   const auto found = scan_plugins(options, native_plugin_folders(), context.vendor_catalogue,
-                                  context.services.search_url, progress);
+                                  context.services.search_url, *packages, default_plugin_readers(), progress);
 
   const auto now = now_text();
   const NameCollator collator;

@@ -21,6 +21,9 @@ struct MachineIdentity {
   // This installation's id (actions/machine_id.hpp), which the command adds: the platform forms
   // leave it empty.
   std::string machine_id = {};
+  // The Linux distribution's family ("debian"), which says whose packages and package manager
+  // apply here; empty on other platforms and when it cannot be told.
+  std::string distribution_family = {};
 };
 
 class FileActions {

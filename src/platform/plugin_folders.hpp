@@ -20,7 +20,7 @@ enum class PluginContents {
 };
 
 struct PluginFormat {
-  std::string_view name;       // "VST3", "VST", "AU", "CLAP" or "AAX"
+  std::string_view name;       // "VST3", "VST", "AU", "CLAP", "AAX" or "LV2"
   std::string_view extension;  // lower-case ending that marks a plug-in of this format
   // Endings of folders that the walk for this format does not enter. Bundles of other formats
   // can hold files that merely end like this format's plug-ins (a Linux VST3 bundle holds ".so"

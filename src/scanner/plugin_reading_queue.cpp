@@ -30,12 +30,13 @@ std::size_t default_plugin_readers() {
 }
 
 PluginReadingQueue::PluginReadingQueue(VendorCatalogueSource& catalogue, std::string search_page,
-                                       std::string home_folder, std::size_t readers)
+                                       std::string home_folder, std::size_t readers, ScanPackages* packages)
     : catalogue_(catalogue),
       search_page_(std::move(search_page)),
       home_folder_(std::move(home_folder)),
       readers_(std::max<std::size_t>(readers, 1)),
-      most_waiting_(readers_ == 1 ? 0 : readers_ * most_waiting_per_reader) {}
+      most_waiting_(readers_ == 1 ? 0 : readers_ * most_waiting_per_reader),
+      packages_(packages) {}
 
 PluginReadingQueue::~PluginReadingQueue() {
   stop_threads();
@@ -76,8 +77,8 @@ void PluginReadingQueue::read_next(std::unique_lock<std::mutex>& lock) {
       const auto file = examine_plugin_file(found.path, *found.format, found.bundle.get());
       read.identity = file.identity;
       if (file.is_plugin) {
-        read.record =
-            read_plugin(found.path, *found.format, catalogue_, search_page_, home_folder_, found.bundle.get());
+        read.record = read_plugin(found.path, *found.format, catalogue_, search_page_, home_folder_, found.bundle.get(),
+                                  packages_);
       }
     } catch (...) {
       error = std::current_exception();

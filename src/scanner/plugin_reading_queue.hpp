@@ -17,6 +17,7 @@
 #include "platform/plugin_folders.hpp"
 #include "scanner/bundle_listings.hpp"
 #include "scanner/plugin_record.hpp"
+#include "scanner/scan_packages.hpp"
 #include "vendors/vendor_catalogue_source.hpp"
 
 namespace rackward {
@@ -43,9 +44,10 @@ class PluginReadingQueue {
  public:
   // readers counts the calling thread, which reads whenever the queue is full and after the walk;
   // one reader reads every plug-in on the calling thread as it is found. The catalogue must be
-  // safe to load from several threads. The home folder's names are no vendor evidence.
+  // safe to load from several threads. The home folder's names are no vendor evidence. With
+  // packages, each plug-in's owner is looked up.
   PluginReadingQueue(VendorCatalogueSource& catalogue, std::string search_page, std::string home_folder,
-                     std::size_t readers);
+                     std::size_t readers, ScanPackages* packages = nullptr);
   PluginReadingQueue(const PluginReadingQueue&) = delete;
   PluginReadingQueue& operator=(const PluginReadingQueue&) = delete;
   // A queue left without finish (the walk failed) stops its threads without reading on.
@@ -71,6 +73,7 @@ class PluginReadingQueue {
   const std::string home_folder_;
   const std::size_t readers_;
   const std::size_t most_waiting_;
+  ScanPackages* const packages_;
 
   std::mutex mutex_;
   std::condition_variable work_arrived_;

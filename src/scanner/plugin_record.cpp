@@ -98,8 +98,9 @@ void append_plugin(std::string& out, const Plugin& plugin) {
   append_member(out, "raw_vendor", plugin.raw_vendor);
   append_member(out, "format", plugin.format);
   append_member(out, "version", plugin.version);
-  out += "\"path\":";
-  append_json_string(out, plugin.path);
+  append_member(out, "path", plugin.path);
+  out += "\"package\":";
+  append_json_string(out, plugin.package);
   out += '}';
 }
 

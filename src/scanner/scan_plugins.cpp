@@ -80,22 +80,19 @@ std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders
 
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page, std::size_t readers) {
-  return scan_plugins(options, plugin_folders, catalogue, search_page, readers, {});
+  NoPackageDatabase no_packages;
+  return scan_plugins(options, plugin_folders, catalogue, search_page, no_packages, readers);
 }
 
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page,
-                                 const ScanProgressListener& progress) {
-  return scan_plugins(options, plugin_folders, catalogue, search_page, default_plugin_readers(), progress);
-}
-
-std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
-                                 VendorCatalogueSource& catalogue, std::string_view search_page, std::size_t readers,
-                                 const ScanProgressListener& progress) {
+                                 PackageDatabase& packages, std::size_t readers, const ScanProgressListener& progress) {
   ScanVendorCatalogue scan_catalogue(catalogue);
+  ScanPackages scan_packages(packages, plugin_folders.formats);
   const auto plan = resolve_scan_roots(options, plugin_folders);
   const auto walks = plan_walks(plan.roots);
-  PluginReadingQueue reading(scan_catalogue, std::string(search_page), plugin_folders.home_folder, readers);
+  PluginReadingQueue reading(scan_catalogue, std::string(search_page), plugin_folders.home_folder, readers,
+                             &scan_packages);
 
   // found[walk][format]: the slots of the plug-ins that walk found for that format.
   std::vector<std::vector<std::vector<std::size_t>>> found(walks.walks.size());

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "packages/package_database.hpp"
 #include "platform/plugin_folders.hpp"
+#include "scanner/plugin_reading_queue.hpp"
 #include "scanner/plugin_record.hpp"
 #include "scanner/scan_options.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
@@ -38,12 +40,13 @@ struct ScanProgress {
 };
 using ScanProgressListener = std::function<void(const ScanProgress&)>;
 
-// The same scan, telling the listener as each folder's walk begins and once when all have ended.
+// The scan with the system's package database: each plug-in that a package owns carries the
+// package's name, and its maker, home page and version as evidence and fallbacks. The database is
+// read once, at the first plug-in found. A listener, when given, is told as each folder's walk
+// begins and once when all have ended.
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page,
-                                 const ScanProgressListener& progress);
-std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
-                                 VendorCatalogueSource& catalogue, std::string_view search_page, std::size_t readers,
-                                 const ScanProgressListener& progress);
+                                 PackageDatabase& packages, std::size_t readers = default_plugin_readers(),
+                                 const ScanProgressListener& progress = {});
 
 }  // namespace rackward

@@ -167,6 +167,13 @@ describe("one cloud account on two computers", () => {
     );
     const oldHistory = await old.historyEntries();
     assert.equal(oldHistory.length, 2);
+    // The old computer marks its own scans; the new one shows the same scans without the mark.
+    const mark = " · This computer";
+    assert.ok(
+      oldHistory.every((entry) => entry.endsWith(mark)),
+      oldHistory.join("\n"),
+    );
+    const seenElsewhere = (entries) => entries.map((entry) => entry.slice(0, -mark.length));
 
     await fresh.open();
     await fresh.seeText("No plugin scan yet");
@@ -179,7 +186,7 @@ describe("one cloud account on two computers", () => {
     await fresh.app.screenshot(join(screenshotFolder(buildDir), "account-signed-in.png"));
     const storedSession = await fresh.app.execute('return localStorage.getItem("rackward-cloud-session")');
     assert.match(storedSession ?? "", /^rk2:[0-9a-f]{12}:/, "the session is kept sealed");
-    assert.deepEqual(await fresh.historyEntries(), oldHistory);
+    assert.deepEqual(await fresh.historyEntries(), seenElsewhere(oldHistory));
     await fresh.app.click(await fresh.app.waitForText("FabFilter"));
     await fresh.seeText("Installer is in the FabFilter account.");
 
@@ -187,7 +194,11 @@ describe("one cloud account on two computers", () => {
     await fresh.waitForText(".status-line", /^Signed out\.$/, "the sign-out");
     assert.equal(await fresh.sees(email), false, "the account pill is gone");
     await fresh.waitFor("//button[normalize-space(.)='Sign In']", "the Sign In button");
-    assert.deepEqual(await fresh.historyEntries(), oldHistory, "the local scans stay after a sign-out");
+    assert.deepEqual(
+      await fresh.historyEntries(),
+      seenElsewhere(oldHistory),
+      "the local scans stay after a sign-out",
+    );
     await fresh.signIn(email, password);
     await fresh.seeText(email);
     await fresh.waitForSynced();
@@ -212,6 +223,6 @@ describe("one cloud account on two computers", () => {
     await waitUntil(async () => (await fresh.historyEntries()).length === 1, {
       message: "the deletion to arrive",
     });
-    assert.deepEqual(await fresh.historyEntries(), remaining);
+    assert.deepEqual(await fresh.historyEntries(), seenElsewhere(remaining));
   });
 });

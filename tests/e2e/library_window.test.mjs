@@ -179,6 +179,11 @@ class LibraryWindow extends Window {
     );
   }
 
+  /** The summary of a vendor's note once the stored notes are open, which follows the library at start. */
+  summaryOnceOpened(vendor) {
+    return waitUntil(() => this.summaryOf(vendor), { message: `the note summary of ${vendor}` });
+  }
+
   sectionXpath(vendor) {
     return `//section[contains(@class, "vendor-section")][.//h3//*[contains(@class, "vendor-section__name")][normalize-space(.)=${xpathLiteral(vendor)}]]`;
   }
@@ -324,7 +329,7 @@ describe("the library window", () => {
     assert.equal(await window.sees("No plugin scan yet"), false);
     const history = await window.historyEntries();
     assert.equal(history.options.length, 1);
-    assert.match(history.options[0] ?? "", / · .+ · 4 plugins$/);
+    assert.match(history.options[0] ?? "", / · .+ · 4 plugins · This computer$/);
 
     assert.deepEqual(await window.cardsOf("FabFilter"), [], "a collapsed group shows no cards");
     await window.toggleGroup("FabFilter");
@@ -529,7 +534,10 @@ describe("the library window", () => {
     assert.equal(before.selected, 1);
     assert.equal(await second.window.countsLine(), "4 plugins · 3 vendors · 1 missing");
     await second.window.toggleGroup("Soundtoys");
-    assert.equal(await second.window.summaryOf("Soundtoys"), "Authorise in Soundtoys Product Manager.");
+    assert.equal(
+      await second.window.summaryOnceOpened("Soundtoys"),
+      "Authorise in Soundtoys Product Manager.",
+    );
   });
 
   test("a licence key in a note is nowhere in the clear under the data folder, and a damaged entry survives a save", async () => {
@@ -561,7 +569,7 @@ describe("the library window", () => {
     const second = await freshWindow(first.dataDir);
     await second.window.toggleGroup("FabFilter");
     assert.equal(
-      await second.window.summaryOf("FabFilter"),
+      await second.window.summaryOnceOpened("FabFilter"),
       "Authentication: License key\nLicense key saved\nInstaller is in the account area.",
     );
     const damaged =

@@ -2,6 +2,7 @@
 #include "platform/linux/linux_file_actions.hpp"
 
 #include "platform/linux/desktop_services.hpp"
+#include "platform/linux/linux_distribution.hpp"
 #include "platform/linux/linux_machine_name.hpp"
 
 namespace rackward {
@@ -21,7 +22,9 @@ class LinuxFileActions final : public FileActions {
     return services.value()->reveal(path);
   }
   MachineIdentity machine_identity() override {
-    return {linux_machine_name("/etc/machine-info", "/etc/hostname"), "Linux"};
+    return {.name = linux_machine_name("/etc/machine-info", "/etc/hostname"),
+            .platform = "Linux",
+            .distribution_family = linux_distribution_family("/etc/os-release", "/usr/lib/os-release")};
   }
 };
 

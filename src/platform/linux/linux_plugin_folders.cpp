@@ -26,6 +26,8 @@ const PluginFormat clap_format{"CLAP", ".clap"};
 const PluginFormat bundle_vst_format{"VST", ".vst"};
 const PluginFormat audio_unit_format{"AU", ".component"};
 const PluginFormat aax_format{"AAX", ".aaxplugin"};
+// An LV2 plug-in is a bundle folder whose manifest says what it holds.
+const PluginFormat lv2_format{"LV2", ".lv2"};
 
 // "/usr/lib/vst3/" and "/usr/lib//vst3" name the same folder as "/usr/lib/vst3". Nothing else is
 // rewritten: ".." after a symbolic link does not lead where the text suggests.
@@ -80,10 +82,10 @@ class FolderList {
 }  // namespace
 
 PluginFolders linux_plugin_folders(const LinuxUserEnvironment& environment) {
-  PluginFolders folders{
-      {vst3_format, shared_object_vst_format, bundle_vst_format, audio_unit_format, clap_format, aax_format},
-      {},
-      environment.home.value_or("")};
+  PluginFolders folders{{vst3_format, shared_object_vst_format, bundle_vst_format, audio_unit_format, clap_format,
+                         aax_format, lv2_format},
+                        {},
+                        environment.home.value_or("")};
 
   FolderList vst3(folders, vst3_format);
   vst3.add("/usr/lib/vst3");
@@ -108,6 +110,12 @@ PluginFolders linux_plugin_folders(const LinuxUserEnvironment& environment) {
   clap.add("/usr/local/lib/clap");
   clap.add_below_home(environment.home, ".clap");
   clap.add_each(environment.clap_path);
+
+  FolderList lv2(folders, lv2_format);
+  lv2.add("/usr/lib/lv2");
+  lv2.add("/usr/local/lib/lv2");
+  lv2.add_below_home(environment.home, ".lv2");
+  lv2.add_each(environment.lv2_path);
   return folders;
 }
 

@@ -1,6 +1,6 @@
 // The Linux plug-in folders: VST3, VST (shared objects, and folders holding one, under the VST and
-// LXVST folders) and CLAP, where Linux hosts install and look for them. A folder the user adds is
-// also searched for the bundles of the macOS forms.
+// LXVST folders), CLAP and LV2, where Linux hosts install and look for them. A folder the user adds
+// is also searched for the bundles of the macOS forms.
 #pragma once
 
 #include "platform/linux/linux_user_environment.hpp"

@@ -39,6 +39,7 @@ LinuxUserEnvironment read_linux_user_environment() {
       .vst_path = variable("VST_PATH"),
       .lxvst_path = variable("LXVST_PATH"),
       .clap_path = variable("CLAP_PATH"),
+      .lv2_path = variable("LV2_PATH"),
   };
 }
 

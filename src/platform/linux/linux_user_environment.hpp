@@ -15,6 +15,7 @@ struct LinuxUserEnvironment {
   std::optional<std::string> vst_path = {};
   std::optional<std::string> lxvst_path = {};
   std::optional<std::string> clap_path = {};
+  std::optional<std::string> lv2_path = {};
 };
 
 // HOME when it is an absolute path, else the home folder of the user database; the variables

@@ -58,8 +58,8 @@ expect "an empty list is refused" 1 "" "No plugin paths were provided." -- invok
 expect "a missing path is named" 1 "" "Path does not exist: $plugins/gone.vst3" -- \
   invoke move_plugins_to_trash "{\"paths\":[\"$plugins/gone.vst3\"]}"
 identity=$("$rackward" invoke get_machine_identity)
-[[ "$identity" =~ ^\{\"name\":\"[^\"]+\",\"platform\":\"Linux\",\"machineId\":\"[0-9a-f]{32}\"\}$ ]] ||
-  fail "the identity names this computer, Linux and this installation: $identity"
+[[ "$identity" =~ ^\{\"name\":\"[^\"]+\",\"platform\":\"Linux\",\"machineId\":\"[0-9a-f]{32}\",\"distribution_family\":\"[a-z0-9._-]*\"\}$ ]] ||
+  fail "the identity names this computer, Linux, this installation and the distribution's family: $identity"
 
 # Without a session bus, reveal opens the containing folder with the default folder application.
 cat >"$root/bin/record-folder" <<'SCRIPT'

@@ -35,8 +35,8 @@ fi
 
 # This computer as the scans name it.
 identity=$("$rackward" invoke get_machine_identity)
-name=$(printf '%s' "$identity" | sed -e 's/^{"name":"\(.*\)","platform":"\(.*\)","machineId":"[0-9a-f]*"}$/\1/')
-platform=$(printf '%s' "$identity" | sed -e 's/^{"name":"\(.*\)","platform":"\(.*\)","machineId":"[0-9a-f]*"}$/\2/')
+name=$(printf '%s' "$identity" | sed -e 's/^{"name":"\([^"]*\)","platform":"\([^"]*\)",.*$/\1/')
+platform=$(printf '%s' "$identity" | sed -e 's/^{"name":"\([^"]*\)","platform":"\([^"]*\)",.*$/\2/')
 
 here="{\\\"id\\\":\\\"2025-03-05T14:07:09.123Z\\\",\\\"machineName\\\":\\\"$name\\\",\\\"platform\\\":\\\"$platform\\\",\\\"scannedAt\\\":\\\"2025-03-05T14:07:09.123Z\\\",\\\"plugins\\\":[{},{},{}]}"
 elsewhere='{\"id\":\"2024-11-01T09:00:00.000Z\",\"machineName\":\"Old Mac\",\"platform\":\"macOS\",\"scannedAt\":\"2024-11-01T09:00:00.000Z\",\"plugins\":[{}]}'

@@ -40,7 +40,7 @@ class RecordingFileActions final : public FileActions {
   }
   MachineIdentity machine_identity() override {
     calls.emplace_back("identity");
-    return {"Studio", "Linux"};
+    return {.name = "Studio", .platform = "Linux", .distribution_family = "debian"};
   }
   std::vector<std::string> calls;
 };
@@ -224,12 +224,12 @@ INSTANTIATE_TEST_SUITE_P(
         AnsweredCase{"get_machine_identity",
                      "",
                      DispatchResult::Status::resolved,
-                     R"({"name":"Studio","platform":"Linux","machineId":""})",
+                     R"({"name":"Studio","platform":"Linux","machineId":"","distribution_family":"debian"})",
                      {"identity"}},
         AnsweredCase{"get_machine_identity",
                      R"({"unused":true})",
                      DispatchResult::Status::resolved,
-                     R"({"name":"Studio","platform":"Linux","machineId":""})",
+                     R"({"name":"Studio","platform":"Linux","machineId":"","distribution_family":"debian"})",
                      {"identity"}},
         // Paths the system could not take are absent, not a rejection.
         AnsweredCase{"find_existing_paths",

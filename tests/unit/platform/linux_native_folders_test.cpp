@@ -27,9 +27,12 @@ TEST(NativePluginFolders, on_linux_read_home_and_the_path_variables_at_each_call
   const ScopedEnvironmentVariable vst("VST_PATH", std::nullopt);
   const ScopedEnvironmentVariable lxvst("LXVST_PATH", "");
   const ScopedEnvironmentVariable clap("CLAP_PATH", std::nullopt);
+  const ScopedEnvironmentVariable lv2("LV2_PATH", "/opt/lv2");
   const auto lines = folder_lines(native_plugin_folders());
-  EXPECT_EQ(lines, folder_lines(linux_plugin_folders({.home = "/home/bea", .vst3_path = "/opt/vst3"})));
+  EXPECT_EQ(lines, folder_lines(
+                       linux_plugin_folders({.home = "/home/bea", .vst3_path = "/opt/vst3", .lv2_path = "/opt/lv2"})));
   EXPECT_NE(std::find(lines.begin(), lines.end(), "VST3 /opt/vst3"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "LV2 /opt/lv2"), lines.end());
   EXPECT_EQ(native_plugin_folders().home_folder, "/home/bea");
 }
 

@@ -29,13 +29,14 @@ Lines folder_lines(const PluginFolders& folders) {
 
 // The Linux default folders: each VST folder serves both forms of a VST, the shared objects and
 // the folders that hold one, in that order.
-Lines linux_lines(const Lines& vst3, const Lines& vst, const Lines& clap) {
+Lines linux_lines(const Lines& vst3, const Lines& vst, const Lines& clap, const Lines& lv2) {
   Lines lines;
   for (const auto& folder : vst3) lines.push_back("VST3 .vst3 " + folder);
   for (const auto* ending : {".so", ".vst"}) {
     for (const auto& folder : vst) lines.push_back(std::string("VST ") + ending + " " + folder);
   }
   for (const auto& folder : clap) lines.push_back("CLAP .clap " + folder);
+  for (const auto& folder : lv2) lines.push_back("LV2 .lv2 " + folder);
   return lines;
 }
 
@@ -71,7 +72,7 @@ TEST(MacosPluginFolders, are_the_five_system_folders_in_format_order) {
 TEST(LinuxPluginFolders, add_shared_object_vsts_to_the_bundle_forms_and_leave_the_bundles_of_others_alone) {
   const auto folders = linux_plugin_folders({});
   EXPECT_EQ(format_lines(folders),
-            (Lines{"VST3 .vst3", "VST .so", "VST .vst", "AU .component", "CLAP .clap", "AAX .aaxplugin"}));
+            (Lines{"VST3 .vst3", "VST .so", "VST .vst", "AU .component", "CLAP .clap", "AAX .aaxplugin", "LV2 .lv2"}));
   EXPECT_EQ(folders.formats[1].folders_not_entered,
             (std::vector<std::string_view>{".vst3", ".clap", ".lv2", ".vst", ".component", ".aaxplugin"}));
   EXPECT_EQ(folders.formats[1].contents, PluginContents::vst_entry_point);
@@ -99,23 +100,26 @@ TEST(LinuxPluginFolders, come_per_format_as_system_home_and_variable_folders_eac
        {},
        linux_lines({"/usr/lib/vst3", "/usr/local/lib/vst3"},
                    {"/usr/lib/vst", "/usr/local/lib/vst", "/usr/lib/lxvst", "/usr/local/lib/lxvst"},
-                   {"/usr/lib/clap", "/usr/local/lib/clap"})},
+                   {"/usr/lib/clap", "/usr/local/lib/clap"}, {"/usr/lib/lv2", "/usr/local/lib/lv2"})},
       {"a home and no variables",
        {.home = "/home/ann"},
        linux_lines({"/usr/lib/vst3", "/usr/local/lib/vst3", "/home/ann/.vst3"},
                    {"/usr/lib/vst", "/usr/local/lib/vst", "/home/ann/.vst", "/usr/lib/lxvst", "/usr/local/lib/lxvst",
                     "/home/ann/.lxvst"},
-                   {"/usr/lib/clap", "/usr/local/lib/clap", "/home/ann/.clap"})},
+                   {"/usr/lib/clap", "/usr/local/lib/clap", "/home/ann/.clap"},
+                   {"/usr/lib/lv2", "/usr/local/lib/lv2", "/home/ann/.lv2"})},
       {"every variable, with repeats of fixed folders, of each other and of one folder in another format",
        {.home = "/home/ann",
         .vst3_path = "/opt/vst3:/usr/lib/vst3/:/home/ann/.clap",
         .vst_path = "/opt/vst::/usr/lib//lxvst:relative/vst:/opt/shared",
         .lxvst_path = "/opt/shared/:/opt/lxvst",
-        .clap_path = "/home/ann/.clap:/opt/clap:"},
+        .clap_path = "/home/ann/.clap:/opt/clap:",
+        .lv2_path = "/home/ann/.lv2:/opt/lv2/:relative/lv2:/usr/lib/lv2"},
        linux_lines({"/usr/lib/vst3", "/usr/local/lib/vst3", "/home/ann/.vst3", "/opt/vst3", "/home/ann/.clap"},
                    {"/usr/lib/vst", "/usr/local/lib/vst", "/home/ann/.vst", "/usr/lib/lxvst", "/usr/local/lib/lxvst",
                     "/home/ann/.lxvst", "/opt/vst", "/opt/shared", "/opt/lxvst"},
-                   {"/usr/lib/clap", "/usr/local/lib/clap", "/home/ann/.clap", "/opt/clap"})},
+                   {"/usr/lib/clap", "/usr/local/lib/clap", "/home/ann/.clap", "/opt/clap"},
+                   {"/usr/lib/lv2", "/usr/local/lib/lv2", "/home/ann/.lv2", "/opt/lv2"})},
   };
   for (const auto& [description, environment, expected] : cases) {
     EXPECT_EQ(form_lines(linux_plugin_folders(environment)), expected) << description;

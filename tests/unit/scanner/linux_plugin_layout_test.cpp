@@ -1,7 +1,7 @@
 // The default scan of Linux plug-in folders laid out as Debian's plug-in packages install them:
 // shared objects named with their format, suites that lay their shared code beside thin plug-ins,
-// a VST built as a folder, one folder linked from two roots, CLAP files and folders, and a VST3
-// suite whose module information the VST3 SDK wrote. The shared objects are built from C with the
+// a VST built as a folder, one folder linked from two roots, CLAP files and folders, a VST3 suite
+// whose module information the VST3 SDK wrote, and LV2 bundles. The shared objects are built from C with the
 // tests and read, never loaded.
 #include <gtest/gtest.h>
 
@@ -86,6 +86,7 @@ class LinuxLayoutTest : public ::testing::Test {
         {(lib() / "vst3").string(), linux_form(".vst3")}, {(lib() / "vst").string(), linux_form(".so")},
         {(lib() / "lxvst").string(), linux_form(".so")},  {(lib() / "vst").string(), linux_form(".vst")},
         {(lib() / "lxvst").string(), linux_form(".vst")}, {(lib() / "clap").string(), linux_form(".clap")},
+        {(lib() / "lv2").string(), linux_form(".lv2")},
     };
     return scan_plugins({}, folders, catalogue_, "https://search.example/search");
   }
@@ -125,6 +126,13 @@ TEST_F(LinuxLayoutTest, the_default_scan_lists_each_installed_plugin_once_under_
              suite_module_information(120));
   copy_to(plugin, lib() / "clap" / "ZamEQ2.clap");
   copy_to(plugin, lib() / "clap" / "Surge XT.clap" / "Surge XT.so");
+  // An LV2 bundle whose shared object exports no VST entry point, and one of presets only.
+  write_file(lib() / "lv2" / "ZamComp.lv2" / "manifest.ttl",
+             "<urn:zamaudio:ZamComp> a <http://lv2plug.in/ns/lv2core#Plugin> ;\n"
+             "  <http://lv2plug.in/ns/lv2core#binary> <ZamComp_dsp.so> .\n");
+  copy_to(shared_code, lib() / "lv2" / "ZamComp.lv2" / "ZamComp_dsp.so");
+  write_file(lib() / "lv2" / "ZamComp Presets.lv2" / "manifest.ttl",
+             "<urn:preset:soft> a <http://lv2plug.in/ns/ext/presets#Preset> .\n");
 
   const auto plugins = scan_default_folders();
   auto lines = lines_of(plugins);
@@ -132,6 +140,7 @@ TEST_F(LinuxLayoutTest, the_default_scan_lists_each_installed_plugin_once_under_
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "CLAP Surge XT usr/lib/clap/Surge XT.clap",
                        "CLAP ZamEQ2 usr/lib/clap/ZamEQ2.clap",
+                       "LV2 ZamComp usr/lib/lv2/ZamComp.lv2",
                        "VST DragonflyHallReverb usr/lib/vst/DragonflyHallReverb-vst.so",
                        "VST DragonflyRoomReverb usr/lib/lxvst/DragonflyRoomReverb-vst.so",
                        "VST FdnReverb usr/lib/vst/iem.at/libFdnReverb.so",

@@ -1,5 +1,6 @@
 // The JSON text of the plug-in records: the same text as the JSON library writes for the same
-// records built as a tree, member order included, also for texts that need escapes.
+// records built as a tree, member order included (the ten members, then `package`), also for
+// texts that need escapes.
 #include "scanner/plugin_record.hpp"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ nlohmann::ordered_json as_tree(const std::vector<Plugin>& plugins) {
     object["format"] = plugin.format;
     object["version"] = plugin.version;
     object["path"] = plugin.path;
+    object["package"] = plugin.package;
     array.push_back(std::move(object));
   }
   return array;
@@ -44,6 +46,17 @@ TEST(PluginRecordText, is_the_text_the_json_library_writes_for_the_same_records)
               "VST3",
               "3.21",
               "/Library/Audio/Plug-Ins/VST3/Pro-Q 3.vst3"},
+       Plugin{"x42 Instrument Tuner",
+              "Robin Gareus",
+              "gareus.org",
+              "https://gareus.org",
+              35,
+              {"plugin_metadata_vendor: Robin Gareus", "package_upstream_maker: Robin Gareus"},
+              "Robin Gareus",
+              "LV2",
+              "0.1542",
+              "/usr/lib/lv2/tuna.lv2",
+              "x42-plugins"},
        Plugin{"Tab\there \"quoted\" back\\slash",
               "Line\nbreak\r\f\b",
               "",
@@ -68,7 +81,7 @@ TEST(PluginRecordText, writes_a_byte_sequence_that_is_not_utf8_as_the_replacemen
   const auto text = plugins_to_json_text({plugin});
   EXPECT_NE(text.find(R"("path":"/tmp/bad)"
                       "\xEF\xBF\xBD\xEF\xBF\xBD"
-                      R"(name"})"),
+                      R"(name","package":""})"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find(R"("vendor_sources":["filename: )"

@@ -112,7 +112,7 @@ TEST_F(ScanCommandTest, malformed_options_exit_with_status_two_and_no_result) {
   }
 }
 
-TEST_F(ScanCommandTest, each_record_has_its_ten_members_in_order) {
+TEST_F(ScanCommandTest, each_record_has_its_ten_members_in_order_then_its_package) {
   install_catalogue(R"([{"display_name": "Maker Labs", "domain": "makerlabs.com",
     "download_url": "https://makerlabs.com/downloads", "aliases": ["Maker Labs", "makerlabs"]}])");
   make_bundle(tree() / "Studio" / "Echo.vst3", R"(
@@ -132,7 +132,7 @@ TEST_F(ScanCommandTest, each_record_has_its_ten_members_in_order) {
             R"("filename: Echo.vst3"],"raw_vendor":"Maker Labs","format":"VST3","version":"1.4.2",)"
             R"("path":")" +
                 tree().string() +
-                R"(/Studio/Echo.vst3"}])"
+                R"(/Studio/Echo.vst3","package":""}])"
                 "\n");
 }
 

@@ -158,8 +158,10 @@ TEST(ScanRootsTest, on_linux_an_extra_folder_is_walked_for_every_form_after_the_
                 "/usr/lib/vst VST .vst",        "/usr/local/lib/vst VST .vst",    "/home/ann/.vst VST .vst",
                 "/usr/lib/lxvst VST .vst",      "/usr/local/lib/lxvst VST .vst",  "/home/ann/.lxvst VST .vst",
                 "/usr/lib/clap CLAP .clap",     "/usr/local/lib/clap CLAP .clap", "/home/ann/.clap CLAP .clap",
+                "/usr/lib/lv2 LV2 .lv2",        "/usr/local/lib/lv2 LV2 .lv2",    "/home/ann/.lv2 LV2 .lv2",
                 "/Media/Plugins VST3 .vst3",    "/Media/Plugins VST .so",         "/Media/Plugins VST .vst",
                 "/Media/Plugins AU .component", "/Media/Plugins CLAP .clap",      "/Media/Plugins AAX .aaxplugin",
+                "/Media/Plugins LV2 .lv2",
             }));
 }
 

@@ -1,8 +1,8 @@
 // One walk per folder for all the roots that name it gives the very records, in the very order,
 // that a separate walk of every root gives, less the plug-ins found again at another path:
 // compared on generated trees with links back up and across, broken links, exclusions, nested
-// bundles of several formats and bundles inside other formats' bundles, for the Linux and the
-// macOS formats.
+// bundles of several formats and bundles inside other formats' bundles, LV2 folders with and
+// without a manifest, for the Linux and the macOS formats.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,6 +18,7 @@
 #include "platform/linux/linux_plugin_folders.hpp"
 #include "platform/macos/macos_folders.hpp"
 #include "scanner/folder_walk.hpp"
+#include "scanner/lv2_bundle.hpp"
 #include "scanner/scan_paths.hpp"
 #include "scanner/scan_plugins.hpp"
 #include "scanner/scan_roots.hpp"
@@ -53,7 +54,11 @@ void walk_one_root(const fs::path& folder, SeparateWalk& walk, bool through_link
     const auto& path = entry.path();
     if (path_is_excluded(path.native(), walk.excludes)) continue;
     if (path_has_extension(path.native(), walk.format.extension)) {
-      walk.found.push_back(std::string(walk.format.name) + " " + path.string());
+      // An LV2 folder is a plug-in only when its manifest is there (the generator writes a manifest
+      // that lists one into some of them).
+      if (!is_lv2_format(walk.format) || fs::is_regular_file(path / "manifest.ttl", error)) {
+        walk.found.push_back(std::string(walk.format.name) + " " + path.string());
+      }
       continue;
     }
     if (!entry.is_directory(error) || is_bundle_not_entered(path.native(), walk.format)) continue;
@@ -126,6 +131,9 @@ class TreeGenerator {
       const auto name = "e" + std::to_string(count_++) + ending();
       if (depth < 4 && pick(3) != 0) {
         fs::create_directory(folder / name);
+        if (name.ends_with(".lv2") && pick(2) == 0) {
+          test_support::write_file(folder / name / "manifest.ttl", "<urn:p> a <http://lv2plug.in/ns/lv2core#Plugin> .");
+        }
         fill(folder / name, depth + 1);
       } else {
         test_support::write_file(folder / name, "x");

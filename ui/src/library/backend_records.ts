@@ -1,6 +1,9 @@
 // Records that cross the command boundary, as the backend sends and receives them.
 
-/** One plug-in file or bundle found by a scan; the ten members always come in this order. */
+/**
+ * One plug-in file or bundle found by a scan; the ten members always come in this order, followed
+ * by `package`.
+ */
 export interface Plugin {
   name: string;
   vendor: string;
@@ -12,6 +15,8 @@ export interface Plugin {
   format: string;
   version: string;
   path: string;
+  /** The installed package that owns the plug-in ("x42-plugins"); empty when none does. */
+  package?: string;
 }
 
 /** Extra folders to scan and folders to leave out. */
@@ -26,6 +31,8 @@ export interface MachineIdentity {
   platform: string;
   /** 32 hexadecimal digits; empty where the id cannot be kept, absent before the backend answers. */
   machineId?: string;
+  /** The Linux distribution's family ("debian"); empty or absent elsewhere and when unknown. */
+  distribution_family?: string;
 }
 
 /** What the rebuild assistant answers for one plug-in; members beyond these pass through. */

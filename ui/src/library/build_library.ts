@@ -1,5 +1,6 @@
 // Turns the scanner's records (one per plug-in file or bundle) into the library of one scan: one
-// entry per plug-in with its formats, versions and paths, its best name and vendor, sorted by name.
+// entry per plug-in with its formats, versions, paths and packages, its best name and vendor,
+// sorted by name.
 import { settings } from "../settings";
 import type { MachineIdentity } from "./backend_records";
 import { currentIsoTime } from "./clock";
@@ -93,6 +94,7 @@ export function buildLibrary(
         versions: [],
         formats: [],
         paths: [],
+        packages: [],
       };
       library.set(key, plugin);
     } else {
@@ -112,6 +114,7 @@ export function buildLibrary(
     if (version !== "Unknown") addOnce(plugin.versions, version);
     addOnce(plugin.formats, textOf(record.format));
     addOnce(plugin.paths, textOf(record.path));
+    addOnce(plugin.packages, textOf(record.package));
   }
   return [...library.values()].map(normalizeLibraryPlugin).sort((left, right) => compare(left.name, right.name));
 }

@@ -227,9 +227,9 @@ export function pathsToCheck(scan: ScanRecord | undefined): string[] {
 
 /**
  * The paths known to exist, from the paths asked about and the backend's answer: one truth value
- * per path, by index. An answer of any other shape tells nothing, so no path is taken to exist.
+ * per path, by index. An answer of any other shape tells nothing: undefined.
  */
-export function existingPathsFrom(paths: readonly string[], answer: unknown): Set<string> {
-  if (!Array.isArray(answer) || answer.length !== paths.length) return new Set();
+export function existingPathsFrom(paths: readonly string[], answer: unknown): Set<string> | undefined {
+  if (!Array.isArray(answer) || answer.length !== paths.length) return undefined;
   return new Set(paths.filter((_, index) => answer[index] === true));
 }

@@ -38,13 +38,17 @@ export function filterPlugins(
   return plugins.filter((_, index) => (searchTexts[index] ?? "").includes(wanted));
 }
 
-/** Whether each plug-in of the scan is installed on this computer, by the history's evidence. */
+/**
+ * Whether each plug-in of the scan is installed on this computer: by the paths of the scan known to
+ * exist here, and by the history's evidence.
+ */
 export function installedFlags(
   scan: ScanRecord | undefined,
   history: readonly ScanRecord[],
   computer: ThisComputer,
+  existingPaths: ReadonlySet<string>,
 ): ReadonlyMap<LibraryPlugin, boolean> {
-  const isInstalledHere = installedTest(history, computer);
+  const isInstalledHere = installedTest(history, computer, existingPaths);
   return new Map((scan?.plugins ?? []).map((plugin) => [plugin, isInstalledHere(plugin)] as const));
 }
 
@@ -71,13 +75,14 @@ export function libraryViewOf(
   activeScanId: string,
   searchText: string,
   computer: ThisComputer,
+  existingPaths: ReadonlySet<string>,
 ): LibraryView {
   const scan = activeScanOf(history, activeScanId);
   const plugins = scan?.plugins ?? [];
   return deriveLibraryView(
     scan,
     plugins.map(pluginSearchText),
-    installedFlags(scan, history, computer),
+    installedFlags(scan, history, computer, existingPaths),
     searchText,
   );
 }

@@ -26,6 +26,8 @@ export interface LibraryPlugin {
   versions: string[];
   formats: string[];
   paths: string[];
+  /** The installed packages that brought the plug-in's files, one per package, in scan order. */
+  packages: string[];
 }
 
 /** One scan of the history: a snapshot of one computer's plug-ins. */
@@ -72,6 +74,13 @@ export function normalizePlatform(platform: string): string {
   return platformSpellings[trimmed.toLowerCase()] ?? trimmed;
 }
 
+/** The `packages` list, or the scanner's single `package`. */
+function packagesOf(source: Record<string, unknown>): string[] {
+  if (Array.isArray(source.packages)) return textList(source.packages);
+  const single = textOf(source.package);
+  return single === "" ? [] : [single];
+}
+
 /**
  * A `LibraryPlugin` from any object: only the listed fields are kept, defaults are filled and the
  * scanner's snake_case spellings are accepted.
@@ -96,6 +105,7 @@ export function normalizeLibraryPlugin(value: unknown): LibraryPlugin {
     versions: textList(source.versions),
     formats: textList(source.formats),
     paths: textList(source.paths),
+    packages: packagesOf(source),
   };
 }
 

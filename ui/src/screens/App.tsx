@@ -12,6 +12,7 @@ import { TopBar } from "./TopBar";
 import { useApp } from "./use_app";
 import { useFocusRequest } from "./use_focus_request";
 import { useLibraryView } from "./use_library_view";
+import { usePathCheckOnReturn } from "./use_path_check_on_return";
 
 export function App({ supportEmail }: { supportEmail: string }) {
   return (
@@ -34,6 +35,7 @@ function Window({ supportEmail }: { supportEmail: string }) {
   // While a dialog is open, the page below it takes neither the focus nor the pointer.
   const pageInert = useAnyDialogOpen();
   useFocusRequest();
+  usePathCheckOnReturn();
 
   return (
     <div className="app">

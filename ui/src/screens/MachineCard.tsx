@@ -1,9 +1,18 @@
 // The machine card: which computer the active scan shows, the scan history and its inline status.
+// The scans made on this computer carry a quiet mark, in the card and in the history list.
 import { Trash2 } from "lucide-react";
 import { scanLabel } from "../library/display_time";
+import { isScanOfThisComputer, thisComputerOf } from "../library/installed";
 import { activeScanOf } from "../library/library_view";
+import type { ScanRecord } from "../library/records";
 import { normalizeMachineName, normalizePlatform } from "../library/records";
 import { useApp } from "./use_app";
+
+const thisComputerMark = "This computer";
+
+function historyEntryLabel(scan: ScanRecord, ofThisComputer: boolean): string {
+  return ofThisComputer ? `${scanLabel(scan)} · ${thisComputerMark}` : scanLabel(scan);
+}
 
 export function MachineCard() {
   const history = useApp((state) => state.library.history);
@@ -17,6 +26,8 @@ export function MachineCard() {
   const machineName = normalizeMachineName(activeScan?.machineName ?? machine.name);
   const platform = normalizePlatform(activeScan?.platform ?? machine.platform);
   const inlineStatus = scanNotice || syncStatus;
+  const computer = thisComputerOf(machine);
+  const ofThisComputer = (scan: ScanRecord) => isScanOfThisComputer(scan, computer);
 
   return (
     <section className="machine-card card" aria-label="Current scan">
@@ -28,7 +39,12 @@ export function MachineCard() {
           <div>
             <div className="eyebrow">Current scan</div>
             <h2 className="machine-card__name">{machineName}</h2>
-            <div className="machine-card__platform">{platform}</div>
+            <div className="machine-card__platform">
+              {platform}
+              {activeScan && ofThisComputer(activeScan) && (
+                <span className="tag machine-card__this-computer">{thisComputerMark}</span>
+              )}
+            </div>
           </div>
         </div>
         <div className="machine-card__history">
@@ -48,7 +64,7 @@ export function MachineCard() {
               ) : (
                 history.map((scan) => (
                   <option key={scan.id} value={scan.id}>
-                    {scanLabel(scan)}
+                    {historyEntryLabel(scan, ofThisComputer(scan))}
                   </option>
                 ))
               )}

@@ -1,8 +1,10 @@
 // The first-run screen, shown while there is no scan at all.
+import { defaultScanFormatsText } from "../library/formats";
+import { currentPlatform } from "../library/installed";
 import { useApp } from "./use_app";
 
 const steps = [
-  { title: "Scan this computer", text: "Find your AU, VST, VST3, CLAP, and AAX plugins." },
+  { title: "Scan this computer", text: `Find your ${defaultScanFormatsText(currentPlatform())} plugins.` },
   { title: "Review your library", text: "See vendors, formats, versions, and install locations." },
   { title: "Back it up", text: "Create an account to sync scans and notes across devices." },
 ];

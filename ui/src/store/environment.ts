@@ -31,6 +31,8 @@ export interface AppEnvironment {
   setInterval(callback: () => void, milliseconds: number): unknown;
   clearInterval(handle: unknown): void;
   fetch(url: string, init: RequestInit): Promise<Response>;
+  /** Puts a text on the desktop's clipboard; rejects when the page may not. */
+  copyText(text: string): Promise<void>;
   logger: Logger;
 }
 
@@ -60,6 +62,7 @@ export function browserEnvironment(sealer: NoteSealer | null): AppEnvironment {
     setInterval: (callback, milliseconds) => window.setInterval(callback, milliseconds),
     clearInterval: (handle) => window.clearInterval(handle as number),
     fetch: (url, init) => window.fetch(url, init),
+    copyText: (text) => navigator.clipboard.writeText(text),
     logger,
   };
 }

@@ -16,17 +16,23 @@ import type { AppEnvironment, Host, Logger } from "./environment";
 
 export { plugin, scan } from "../library/__tests__/fixtures";
 
-/** The native side of a test: every wrapper a mock function that answers undefined until told. */
+/** The native side of a test: every wrapper a mock function. */
 export type FakeHost = {
   [Name in keyof Host]: Host[Name] extends (...args: infer Args) => infer Result
     ? Mock<(...args: Args) => Result>
     : Host[Name];
 };
 
+/**
+ * A native side whose wrappers answer undefined until told, except the path check, which answers
+ * that no path exists: the check runs by itself whenever the shown scan changes.
+ */
 export function fakeHost(): FakeHost {
-  return Object.fromEntries(
+  const host = Object.fromEntries(
     Object.entries(windowHost).map(([name, value]) => [name, typeof value === "function" ? vi.fn() : value]),
   ) as FakeHost;
+  host.findExistingPaths.mockImplementation(async (paths) => paths.map(() => false));
+  return host;
 }
 
 export interface TestStore {
@@ -38,6 +44,8 @@ export interface TestStore {
   logged: Array<[string, unknown]>;
   logger: Logger;
   fetch: Mock<AppEnvironment["fetch"]>;
+  /** The desktop clipboard; resolves unless a test says otherwise. */
+  copyText: Mock<AppEnvironment["copyText"]>;
 }
 
 export const testTime = "2025-03-05T14:07:09.123Z";
@@ -65,6 +73,7 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
   const setTimer = (callback: () => void, milliseconds: number) => setTimeout(callback, milliseconds);
   const host = options.host ?? fakeHost();
   const fetch = vi.fn<AppEnvironment["fetch"]>();
+  const copyText = vi.fn<AppEnvironment["copyText"]>(async () => undefined);
   const env: AppEnvironment = {
     host,
     data: localStorageData(storage, createNoteProtection(options.noteSealer ?? null)),
@@ -76,10 +85,11 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
     setInterval: (callback, milliseconds) => setInterval(callback, milliseconds),
     clearInterval: (handle) => clearInterval(handle as ReturnType<typeof setInterval>),
     fetch,
+    copyText,
     logger,
   };
   const store = createAppStore({ env, siteUrl: "https://maker.example", supportEmail: "help@maker.example" });
-  return { store, state: () => store.getState(), storage, host, logged, logger, fetch };
+  return { store, state: () => store.getState(), storage, host, logged, logger, fetch, copyText };
 }
 
 /** Fields of some slices, as a test starts from them. */
@@ -119,4 +129,15 @@ export function signedInBackend(email = "me@example.com"): MemoryBackend {
   const backend = memoryBackend();
   backend.holdSession(backend.addAccount(email, "studio-secret"));
   return backend;
+}
+
+/** A promise and the functions that settle it, for answers that arrive when the test says. */
+export function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((settle, fail) => {
+    resolve = settle;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
 }

@@ -71,6 +71,7 @@ describe("buildLibrary", () => {
           "/Library/Components/Pro-Q 3.component",
           "/Library/VST/Pro-Q 3.vst",
         ],
+        packages: [],
       },
     ]);
   });
@@ -148,6 +149,21 @@ describe("buildLibrary", () => {
       now,
     );
     expect(library[0]?.versions).toEqual(["1.2.0", "1.3"]);
+  });
+
+  it("keeps every package that brought one of the plug-in's formats, once each, in scan order", () => {
+    const library = buildLibrary(
+      [
+        record({ name: "Room Reverb", format: "LV2", package: "dragonfly-reverb-lv2" }),
+        record({ name: "Room Reverb", format: "VST", package: "dragonfly-reverb-vst" }),
+        record({ name: "Room Reverb", format: "VST3" }),
+        record({ name: "Room Reverb", format: "CLAP", package: "dragonfly-reverb-lv2" }),
+      ],
+      { name: "Studio", platform: "Linux" },
+      now,
+    );
+    expect(library[0]?.packages).toEqual(["dragonfly-reverb-lv2", "dragonfly-reverb-vst"]);
+    expect(library[0]?.formats).toEqual(["LV2", "VST", "VST3", "CLAP"]);
   });
 
   it("gives the maker's own plug-ins its name, no domain and a search link, whatever the scanner said", () => {

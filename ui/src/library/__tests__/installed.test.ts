@@ -305,10 +305,11 @@ describe("the path check", () => {
   it.each([
     ["one truth value per path", [true, false, true], ["/a", "/c"]],
     ["only true counts", [true, "yes", 1], ["/a"]],
-    ["too few answers", [true, true], []],
-    ["no list", { 0: true }, []],
-    ["nothing", null, []],
+    ["too few answers", [true, true], undefined],
+    ["no list", { 0: true }, undefined],
+    ["nothing", null, undefined],
   ])("takes the paths that exist from %s", (_case, answer, expected) => {
-    expect([...existingPathsFrom(["/a", "/b", "/c"], answer)]).toEqual(expected);
+    const found = existingPathsFrom(["/a", "/b", "/c"], answer);
+    expect(found && [...found]).toEqual(expected);
   });
 });

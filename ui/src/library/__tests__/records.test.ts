@@ -56,7 +56,17 @@ describe("normalizeLibraryPlugin", () => {
       versions: [],
       formats: [],
       paths: [],
+      packages: [],
     });
+  });
+
+  it.each([
+    ["the library's list", { packages: ["x42-plugins", 7, "zam-plugins"] }, ["x42-plugins", "zam-plugins"]],
+    ["the scanner's single package", { package: "x42-plugins" }, ["x42-plugins"]],
+    ["an empty single package", { package: "" }, []],
+    ["the list before the single package", { packages: [], package: "x42-plugins" }, []],
+  ])("reads the packages from %s", (_case, source, packages) => {
+    expect(normalizeLibraryPlugin(source).packages).toEqual(packages);
   });
 
   it("reads the scanner's snake_case spellings", () => {

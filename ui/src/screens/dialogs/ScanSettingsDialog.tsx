@@ -1,4 +1,6 @@
 // "Choose scan settings": default folders or custom include and exclude lists.
+import { defaultScanFormatsText } from "../../library/formats";
+import { currentPlatform } from "../../library/installed";
 import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
 
@@ -6,7 +8,7 @@ const modes = [
   {
     value: "default",
     title: "Default scan",
-    text: "Scan the standard AU, VST, VST3, CLAP, and AAX folders.",
+    text: `Scan the standard ${defaultScanFormatsText(currentPlatform())} folders.`,
   },
   {
     value: "custom",

@@ -3,11 +3,18 @@
 import { useEffect, useRef } from "react";
 import { planDownloadUrl, reinstallLink } from "../../library/links";
 import { pluginKey } from "../../library/names";
+import { packageInstallFor, packageInstallForAll } from "../../library/package_install";
 import type { LibraryPlugin } from "../../library/records";
 import type { AllWizard } from "../../library/reinstall_wizard";
 import { hasPlan, isActiveWizardPlugin } from "../../library/reinstall_wizard";
 import type { VendorGroup } from "../../library/vendors";
 import { useApp } from "../use_app";
+import {
+  allInstallLabel,
+  PackageInstallPanel,
+  pluginInstallLabel,
+  useDistributionFamily,
+} from "./PackageInstallPanel";
 import { PlanPanel } from "./PlanPanel";
 import { PlanErrorPanel, PlanLoadingPanel } from "./PlanStatusPanels";
 import { SavedInfoCard } from "./SavedInfoCard";
@@ -16,6 +23,7 @@ const allModeStepLimit = 4;
 
 export function MissingPluginList({ wizard }: { wizard: AllWizard }) {
   const count = wizard.missingPlugins.length;
+  const installAll = packageInstallForAll(wizard.missingPlugins, useDistributionFamily());
   return (
     <>
       <div className="wizard-count">
@@ -26,6 +34,11 @@ export function MissingPluginList({ wizard }: { wizard: AllWizard }) {
           you verify what still needs attention.
         </p>
       </div>
+      {installAll && (
+        <div className="wizard-all-packages">
+          <PackageInstallPanel install={installAll} label={allInstallLabel(installAll)} />
+        </div>
+      )}
       <div className="wizard-groups">
         {wizard.groupedMissing.map((group) => (
           <WizardGroup
@@ -92,6 +105,7 @@ function WizardPluginCard({ plugin, active }: { plugin: LibraryPlugin; active: b
   const button = useRef<HTMLButtonElement>(null);
   const loading = active && wizardPlan.loading;
   const formats = plugin.formats.length > 0 ? plugin.formats.join(", ") : "Format unknown";
+  const install = packageInstallFor(plugin, useDistributionFamily());
 
   // The button is disabled while the plan loads, which takes the focus from it; the focus comes
   // back to it (or to the card while it is disabled) instead of falling out of the dialog.
@@ -132,6 +146,7 @@ function WizardPluginCard({ plugin, active }: { plugin: LibraryPlugin; active: b
       {active && (
         <div className="wizard-plugin__detail">
           <SavedInfoCard plugin={plugin} />
+          {install && <PackageInstallPanel install={install} label={pluginInstallLabel(install)} />}
           {wizardPlan.loading && <PlanLoadingPanel compact />}
           {wizardPlan.error !== "" && (
             <PlanErrorPanel

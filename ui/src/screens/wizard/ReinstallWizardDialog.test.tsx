@@ -2,7 +2,8 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { type FakeHost, fakeHost, plugin, scan, storeWithHistory } from "../../store/test_support";
+import type { LibraryPlugin } from "../../library/records";
+import { type FakeHost, fakeHost, plugin, scan, seed, storeWithHistory } from "../../store/test_support";
 import { Dialogs } from "../Dialogs";
 import { DialogStackProvider } from "../dialogs/DialogStack";
 import { StoreProvider } from "../use_app";
@@ -43,8 +44,11 @@ afterEach(() => {
   container.remove();
 });
 
-function renderWizard() {
-  const test = storeWithHistory([scan("2025-01-01T00:00:00.000Z", [massive])], { host });
+function renderWizard(plugins: LibraryPlugin[] = [massive], distributionFamily = "") {
+  const test = storeWithHistory([scan("2025-01-01T00:00:00.000Z", plugins)], { host });
+  seed(test.store, {
+    library: { machine: { name: "New Studio", platform: "Linux", distribution_family: distributionFamily } },
+  });
   act(() =>
     root.render(
       <StoreProvider store={test.store}>
@@ -122,5 +126,64 @@ describe("the Reinstall Wizard on screen", () => {
     ]);
     await click("Download");
     expect(host.openUrl).toHaveBeenCalledWith("https://ni.example");
+  });
+
+  describe("with packages", () => {
+    const packaged = (name: string, vendor: string, packages: string[]) =>
+      plugin({ name, vendor, paths: [`/usr/lib/lv2/${name}.lv2`], formats: ["LV2"], packages });
+    const plugins = [
+      packaged("ZamComp", "Zam Audio", ["zam-plugins"]),
+      packaged("ZamEQ2", "Zam Audio", ["zam-plugins"]),
+      packaged("Dragonfly Hall", "Michael Willis", ["dragonfly-reverb-lv2", "dragonfly-reverb-vst"]),
+      packaged("Odd", "Nobody", ["Bad;rm -rf /"]),
+      massive,
+    ];
+
+    it("gives one command for every missing plug-in's package, sorted and each once, and copies it", async () => {
+      const { store, copyText } = renderWizard(plugins, "debian");
+      act(() => store.getState().wizard.openForMissing());
+      const command = "sudo apt install dragonfly-reverb-lv2 dragonfly-reverb-vst zam-plugins";
+      expect(texts(".wizard-all-packages .plan-panel__method-name")).toEqual(["Package manager"]);
+      expect(texts(".wizard-all-packages .package-install__label")).toEqual([
+        "Install the 3 packages of the missing plugins with one command:",
+      ]);
+      expect(texts(".wizard-all-packages .package-install__command")).toEqual([command]);
+      await click("Copy");
+      expect(copyText).toHaveBeenCalledWith(command);
+      expect(store.getState().window.status).toBe("Install command copied.");
+    });
+
+    it("shows a plug-in's own command before its plan, and none for a plug-in without a valid package", async () => {
+      const { store } = renderWizard(plugins, "debian");
+      await act(() => store.getState().wizard.openForPlugin(plugins[2] as LibraryPlugin));
+      expect(texts(".plan-panel__method-name")).toEqual(["Package manager", "Native Access"]);
+      expect(texts(".package-install__label")).toEqual(["Install its packages with this command:"]);
+      expect(texts(".package-install__command")).toEqual([
+        "sudo apt install dragonfly-reverb-lv2 dragonfly-reverb-vst",
+      ]);
+      for (const other of [plugins[3], massive] as LibraryPlugin[]) {
+        await act(() => store.getState().wizard.openForPlugin(other));
+        expect(container.querySelector(".package-install")).toBeNull();
+      }
+    });
+
+    it("gives no command where this computer's package manager is not one it knows", async () => {
+      const { store } = renderWizard(plugins, "fedora");
+      act(() => store.getState().wizard.openForMissing());
+      expect(container.querySelector(".package-install")).toBeNull();
+      await act(() => store.getState().wizard.openForPlugin(plugins[0] as LibraryPlugin));
+      expect(container.querySelector(".package-install")).toBeNull();
+    });
+
+    it("says so when the clipboard refuses the command", async () => {
+      const { store, copyText, logged } = renderWizard(plugins, "debian");
+      copyText.mockRejectedValue(new Error("not allowed"));
+      await act(() => store.getState().wizard.openForPlugin(plugins[0] as LibraryPlugin));
+      await click("Copy");
+      expect(store.getState().window.status).toBe(
+        "Could not copy the install command. Select it and copy it by hand.",
+      );
+      expect(logged).toContainEqual(["Could not copy the install command:", new Error("not allowed")]);
+    });
   });
 });

@@ -1,10 +1,12 @@
 // The Reinstall Wizard: for one plug-in, or for every missing plug-in of the view grouped by
 // vendor, the rebuild plan beside the user's saved reinstall info.
+import { packageInstallFor } from "../../library/package_install";
 import type { SingleWizard, WizardState } from "../../library/reinstall_wizard";
 import { hasPlan } from "../../library/reinstall_wizard";
 import { Dialog } from "../dialogs/Dialog";
 import { useApp } from "../use_app";
 import { MissingPluginList } from "./MissingPluginList";
+import { PackageInstallPanel, pluginInstallLabel, useDistributionFamily } from "./PackageInstallPanel";
 import { PlanPanel } from "./PlanPanel";
 import { PlanErrorPanel, PlanLoadingPanel } from "./PlanStatusPanels";
 import { SavedInfoCard } from "./SavedInfoCard";
@@ -66,9 +68,11 @@ export function ReinstallWizardDialog({ wizard }: { wizard: WizardState }) {
 function SinglePluginBody({ wizard }: { wizard: SingleWizard }) {
   const wizardPlan = useApp((state) => state.wizard.plan);
   const openDownloadLink = useApp((state) => state.window.openDownloadLink);
+  const install = packageInstallFor(wizard.plugin, useDistributionFamily());
   return (
     <>
       <SavedInfoCard plugin={wizard.plugin} />
+      {install && <PackageInstallPanel install={install} label={pluginInstallLabel(install)} />}
       {wizardPlan.loading && <PlanLoadingPanel />}
       {wizardPlan.error !== "" && (
         <PlanErrorPanel

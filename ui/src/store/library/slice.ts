@@ -1,14 +1,16 @@
 // The library and its scans: the history and the active scan, the view's search and groups,
-// revealing files, vendor edits and plug-ins moved to the Trash. The scan itself is in scan.ts.
+// revealing files, vendor edits and plug-ins moved to the Trash. The scan itself is in scan.ts, the
+// check of which paths exist here in path_check.ts; it runs whenever the active scan changes.
 import { focusAfterRemoval, focusOnVendorOf } from "../../library/focus_request";
 import { activeScanOf } from "../../library/library_view";
 import type { HistoryState } from "../../library/local_state";
 import { withScanRemoved } from "../../library/local_state";
 import { pluginKey } from "../../library/names";
-import type { LibraryPlugin } from "../../library/records";
+import type { LibraryPlugin, ScanRecord } from "../../library/records";
 import { normalizeLibraryPlugin, normalizeScan } from "../../library/records";
 import { vendorBeforeEdits } from "../../library/vendors";
 import type { SliceContext } from "../app_state";
+import { pathCheckActions } from "./path_check";
 import { scanActions } from "./scan";
 import type { LibraryFields, LibrarySlice, VendorChange } from "./state";
 import { initialLibrary } from "./state";
@@ -32,17 +34,37 @@ function changedPlugin(plugin: LibraryPlugin, change: VendorChange, typedVendor:
 export function librarySlice(context: SliceContext<LibraryFields>): LibrarySlice {
   const { set, get, env } = context;
   const library = () => get().library;
+  const pathChecks = pathCheckActions(context);
+  const shownScan = () => activeScanOf(library().history, library().activeScanId);
+
+  /**
+   * Checks the paths again when the scan shown is another one than `before`, or has other plug-ins
+   * (a new scan, a choice in the history, a deletion, a move to the Trash, a sync).
+   */
+  function checkIfShownScanChanged(before: ScanRecord | undefined) {
+    const after = shownScan();
+    if (after && (after.id !== before?.id || after.plugins !== before.plugins))
+      pathChecks.checkExistingPaths();
+  }
+
+  /** Holds a history without storing it, as the one read at start. */
+  function holdHistory(state: HistoryState) {
+    const before = shownScan();
+    set(state);
+    checkIfShownScanChanged(before);
+  }
 
   /** Holds a history and stores it; a refused write is reported, the change stays in memory. */
   function keepHistory(state: HistoryState) {
-    set(state);
+    holdHistory(state);
     get().window.reportWrite(env.data.saveHistory(state.history, state.activeScanId));
   }
 
   return {
     ...initialLibrary,
     ...scanActions(context, keepHistory),
-    restore: (state) => set(state),
+    ...pathChecks,
+    restore: holdHistory,
 
     async loadMachineIdentity() {
       try {
@@ -54,7 +76,9 @@ export function librarySlice(context: SliceContext<LibraryFields>): LibrarySlice
 
     chooseScan(scanId) {
       if (!library().history.some((scan) => scan.id === scanId)) return;
+      const before = shownScan();
       set({ activeScanId: scanId, expandedGroups: {}, searchText: "", scanNotice: "" });
+      checkIfShownScanChanged(before);
       get().window.reportWrite(env.data.saveActiveScanId(scanId));
     },
 

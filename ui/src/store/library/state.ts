@@ -1,7 +1,9 @@
 // The library and its scans: the scan history with the active scan, the view's search and open
-// groups, the scan under way with its progress, and this computer.
+// groups, the scan under way with its progress, this computer, and which of a scan's paths exist here.
 import type { MachineIdentity } from "../../library/backend_records";
 import type { HistoryState } from "../../library/local_state";
+import type { ExistingPathsByScan } from "../../library/path_answers";
+import { noAnswers } from "../../library/path_answers";
 import type { LibraryPlugin, ScanRecord, ScanSettings } from "../../library/records";
 
 export interface LibraryFields {
@@ -18,6 +20,8 @@ export interface LibraryFields {
   /** The machine card's notice about the last scan or deletion. */
   scanNotice: string;
   machine: MachineIdentity;
+  /** Per scan id, the latest answer of the check of its plug-ins' paths on this computer. */
+  existingPaths: ExistingPathsByScan;
 }
 
 /** What the vendor of an edited plug-in becomes: the typed vendor, or the scanner's on a reset. */
@@ -40,6 +44,13 @@ export interface LibraryActions {
   removeTrashed(plugin: LibraryPlugin): void;
   /** Holds and stores the history that a cloud sync merged. */
   applySyncedHistory(state: HistoryState): void;
+  /**
+   * Asks which paths of the active scan's plug-ins exist on this computer now. It runs by itself
+   * whenever the active scan changes; the window asks again when it regains the focus.
+   */
+  checkExistingPaths(): void;
+  /** Resolves once no path check is under way or waiting. */
+  whenPathsChecked(): Promise<void>;
 }
 
 export type LibrarySlice = LibraryFields & LibraryActions;
@@ -53,4 +64,5 @@ export const initialLibrary: LibraryFields = {
   progressIndex: 0,
   scanNotice: "",
   machine: { name: "This Computer", platform: "Unknown" },
+  existingPaths: noAnswers,
 };

@@ -43,11 +43,15 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
     ...initialWindow,
     startUp: async () => {
       await Promise.all([
-        // A restored session starts a sync of the notes, so it waits until they are open.
-        loadLocalData().then(() => get().account.watch()),
+        // The restored history is judged against this computer, so the first view waits for its
+        // identity rather than showing every plug-in missing for a moment; a restored session
+        // starts a sync of the notes, so it waits until they are open.
+        get()
+          .library.loadMachineIdentity()
+          .then(loadLocalData)
+          .then(() => get().account.watch()),
         get().settings.checkForUpdate(),
         refreshVendorAliases(),
-        get().library.loadMachineIdentity(),
       ]);
     },
     say: (status) => set({ status }),

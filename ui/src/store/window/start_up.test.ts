@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makeTestStore, scan } from "../test_support";
+import { deferred, makeTestStore, scan } from "../test_support";
 
 function versionFile(body: unknown, status = 200): Response {
   return new Response(JSON.stringify(body), { status });
@@ -31,6 +31,23 @@ describe("start-up", () => {
     expect(state.dialogs.updateNotice).toBeNull();
     expect(fetch).toHaveBeenCalledWith("https://site.example/version.json", { cache: "no-store" });
     expect(logged).toContainEqual(["Vendor aliases refreshed:", "up to date"]);
+  });
+
+  it("shows the restored history only once this computer is known, so nothing shows missing for a moment", async () => {
+    const stored = { ...scan("2025-01-01T00:00:00.000Z", []), machineId: "m-1" };
+    const { store, host, fetch } = windowStore({
+      stored: { "rackward-scan-history": JSON.stringify([stored]) },
+    });
+    fetch.mockResolvedValue(versionFile({ version: "0.1.3" }));
+    const identity = deferred<{ name: string; platform: string; machineId: string }>();
+    host.getMachineIdentity.mockReturnValue(identity.promise);
+    const starting = store.getState().window.startUp();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(store.getState().library.history).toEqual([]);
+    identity.resolve({ name: "Studio", platform: "Linux", machineId: "m-1" });
+    await starting;
+    expect(store.getState().library.machine).toEqual({ name: "Studio", platform: "Linux", machineId: "m-1" });
+    expect(store.getState().library.history).toEqual([stored]);
   });
 
   it("opens the update notice with the defaults for missing notes and link", async () => {

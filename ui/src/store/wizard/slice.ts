@@ -2,6 +2,7 @@
 // plug-ins and vendor groups, and asking for plans, from the cache when it has them.
 import { currentPlatform, thisComputerOf } from "../../library/installed";
 import { libraryViewOf } from "../../library/library_view";
+import { existingPathsFor } from "../../library/path_answers";
 import { planCacheKey } from "../../library/plan_cache";
 import { planStoredDownloadUrl } from "../../library/rebuild_plan";
 import type { LibraryPlugin } from "../../library/records";
@@ -103,8 +104,14 @@ export function wizardSlice(context: SliceContext<WizardFields>): WizardSlice {
     },
 
     openForMissing() {
-      const { history, activeScanId, searchText, machine } = get().library;
-      const view = libraryViewOf(history, activeScanId, searchText, thisComputerOf(machine));
+      const { history, activeScanId, searchText, machine, existingPaths } = get().library;
+      const view = libraryViewOf(
+        history,
+        activeScanId,
+        searchText,
+        thisComputerOf(machine),
+        existingPathsFor(existingPaths, activeScanId),
+      );
       const missing = missingWizard(view.plugins.filter((plugin) => !view.isInstalled(plugin)));
       if (!missing) {
         say("Everything in this view is already marked as installed.");
@@ -160,6 +167,16 @@ export function wizardSlice(context: SliceContext<WizardFields>): WizardSlice {
       if (shownPasswords[noteKey]) delete shownPasswords[noteKey];
       else shownPasswords[noteKey] = true;
       set({ shownPasswords });
+    },
+
+    async copyInstallCommand(command) {
+      try {
+        await env.copyText(command);
+        say("Install command copied.");
+      } catch (error) {
+        env.logger.error("Could not copy the install command:", error);
+        say("Could not copy the install command. Select it and copy it by hand.");
+      }
     },
 
     stash() {

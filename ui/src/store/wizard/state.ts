@@ -26,6 +26,8 @@ export interface WizardActions {
   /** Opens a link of a plan's steps or notes; a failure is only logged. */
   openPlanLink(url: string): Promise<void>;
   toggleSavedPassword(noteKey: string): void;
+  /** Puts a package manager's command on the clipboard and says whether it is there. */
+  copyInstallCommand(command: string): Promise<void>;
   /** Puts an open wizard aside, without its plan, for the account dialog. */
   stash(): void;
   /** Brings a wizard put aside back as it was, without a plan. */

@@ -3,6 +3,7 @@ import { memoryStorage } from "../../library/__tests__/memory_storage";
 import { currentPlatform } from "../../library/installed";
 import { planCacheKey } from "../../library/plan_cache";
 import {
+  deferred,
   type FakeHost,
   fakeHost,
   makeTestStore,
@@ -27,17 +28,6 @@ const plan = {
   steps: ["Sign in.", "Download."],
   downloadUrl: "https://x.example/dl",
 };
-
-/** A promise and the functions that settle it, for answers that arrive when the test says. */
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((settle, fail) => {
-    resolve = settle;
-    reject = fail;
-  });
-  return { promise, resolve, reject };
-}
 
 function cachedKeys(storage: { getItem(key: string): string | null }): string[] {
   const text = storage.getItem(cacheKey);
