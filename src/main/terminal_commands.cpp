@@ -171,7 +171,8 @@ int run_diff_command(CommandContext& context, const CommandLine& line, const Ter
   const auto diff = diff_scans(older->plugins, newer->plugins, collator);
   if (line.json) {
     nlohmann::ordered_json json = {{"older", scan_summary_json(*older)}, {"newer", scan_summary_json(*newer)}};
-    for (auto& [key, value] : scan_diff_json(diff).items()) json[key] = value;
+    auto changes = scan_diff_json(diff);
+    for (auto& [key, value] : changes.items()) json[key] = value;
     output.out << json.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace) << std::endl;
   } else {
     output.out << diff_text(*older, *newer, diff) << std::flush;
