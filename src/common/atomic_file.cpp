@@ -14,7 +14,9 @@
 namespace rackward {
 namespace {
 
-std::string reason(int error) { return std::strerror(error); }
+std::string reason(int error) {
+  return std::strerror(error);
+}
 
 // Writes every byte, going on after short writes and interruptions.
 bool write_all(int descriptor, std::string_view bytes) {

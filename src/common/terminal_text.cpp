@@ -38,5 +38,4 @@ TerminalText terminal_text(std::string_view bytes) {
   return {std::move(result), width};
 }
 
-
 }  // namespace rackward

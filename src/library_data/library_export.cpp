@@ -113,8 +113,9 @@ Outcome<LibraryExportReport> export_library(LocalDataStore& store, NoteKeyStore&
 
   const auto text = library_file_text(file);
   if (text.size() > longest_library_file) {
-    return fail("the library would take " + std::to_string(text.size() >> 20) + " MB, more than a library file holds (" +
-                std::to_string(longest_library_file >> 20) + " MB); export the active scan alone.");
+    return fail("the library would take " + std::to_string(text.size() >> 20) +
+                " MB, more than a library file holds (" + std::to_string(longest_library_file >> 20) +
+                " MB); export the active scan alone.");
   }
   if (auto written = write_file_atomically(request.path, text); !written.ok()) return Result::failure(written.error());
   return report;

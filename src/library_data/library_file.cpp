@@ -44,8 +44,8 @@ std::optional<std::string> bytes_of(std::string_view text, std::size_t most) {
   std::string bytes(text.size() / 4 * 3 + 3, '\0');
   std::size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                        nullptr, &length, &end, base64_variant) != 0 ||
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(), nullptr,
+                        &length, &end, base64_variant) != 0 ||
       end != text.data() + text.size()) {
     return std::nullopt;
   }
@@ -70,8 +70,8 @@ std::string associated_data(const LibraryFile& file) {
                                          {"salt", base64_of(sealed.salt.data(), sealed.salt.size())}};
   const auto scans = file.scans.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::array<unsigned char, crypto_generichash_BYTES> digest{};
-  crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(scans.data()),
-                     scans.size(), nullptr, 0);
+  crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(scans.data()), scans.size(),
+                     nullptr, 0);
   return std::string(library_file_format) + " " + version_text(file) + "\n" +
          header.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n" +
          base64_of(digest.data(), digest.size());
@@ -135,14 +135,13 @@ std::string library_file_text(const LibraryFile& file) {
   text += ",\"notes\":";
   if (file.notes) {
     const auto& sealed = *file.notes;
-    const Json notes = {
-        {"algorithm", algorithm},
-        {"opslimit", sealed.limits.opslimit},
-        {"memlimit", sealed.limits.memlimit},
-        {"salt", base64_of(sealed.salt.data(), sealed.salt.size())},
-        {"nonce", base64_of(sealed.nonce.data(), sealed.nonce.size())},
-        {"ciphertext",
-         base64_of(reinterpret_cast<const unsigned char*>(sealed.ciphertext.data()), sealed.ciphertext.size())}};
+    const Json notes = {{"algorithm", algorithm},
+                        {"opslimit", sealed.limits.opslimit},
+                        {"memlimit", sealed.limits.memlimit},
+                        {"salt", base64_of(sealed.salt.data(), sealed.salt.size())},
+                        {"nonce", base64_of(sealed.nonce.data(), sealed.nonce.size())},
+                        {"ciphertext", base64_of(reinterpret_cast<const unsigned char*>(sealed.ciphertext.data()),
+                                                 sealed.ciphertext.size())}};
     text += notes.dump(-1, ' ', false, replace);
   } else {
     text += "null";
@@ -168,9 +167,8 @@ Outcome<LibraryFile> read_library_file_text(std::string_view text, std::string_v
   } catch (const nlohmann::json::exception& fault) {
     const auto start = text.substr(0, 64);
     if (start.find(std::string("\"") + std::string(library_file_format) + "\"") != std::string_view::npos) {
-      return Result::failure("The library file " + file_name +
-                             " is damaged or incomplete: it is not complete JSON (" + json_fault_description(fault) +
-                             ").");
+      return Result::failure("The library file " + file_name + " is damaged or incomplete: it is not complete JSON (" +
+                             json_fault_description(fault) + ").");
     }
     return Result::failure("The file " + file_name + " is not a Rackward library file.");
   }
@@ -232,7 +230,8 @@ Outcome<LibraryFile> read_library_file_text(std::string_view text, std::string_v
         id->get_ref<const std::string&>().size() > longest_scan_id) {
       return damaged("a scan has no id");
     }
-    if (!ids.insert(id->get<std::string>()).second) return damaged("the scan " + id->get<std::string>() + " is in it twice");
+    if (!ids.insert(id->get<std::string>()).second)
+      return damaged("the scan " + id->get<std::string>() + " is in it twice");
   }
   file.scans = std::move(*scans);
 
@@ -240,7 +239,8 @@ Outcome<LibraryFile> read_library_file_text(std::string_view text, std::string_v
   if (notes == nullptr || notes->is_null()) return file;
   if (!notes->is_object()) return damaged("its notes are neither null nor an object");
   const auto* named = find_member(*notes, "algorithm");
-  if (named == nullptr || *named != algorithm) return damaged(std::string("its notes are not sealed with ") + algorithm);
+  if (named == nullptr || *named != algorithm)
+    return damaged(std::string("its notes are not sealed with ") + algorithm);
   const auto opslimit = whole_number(find_member(*notes, "opslimit"));
   const auto memlimit = whole_number(find_member(*notes, "memlimit"));
   if (!opslimit || *opslimit < crypto_pwhash_OPSLIMIT_MIN || *opslimit > crypto_pwhash_OPSLIMIT_SENSITIVE ||
@@ -294,11 +294,10 @@ Outcome<Nothing> seal_library_notes(LibraryFile& file, const LibraryNotes& notes
   const auto associated = associated_data(file);
   file.notes->ciphertext.assign(plain.size() + tag_size, '\0');
   unsigned long long length = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(
-      reinterpret_cast<unsigned char*>(file.notes->ciphertext.data()), &length,
-      reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-      reinterpret_cast<const unsigned char*>(associated.data()), associated.size(), nullptr, sealed.nonce.data(),
-      derived.data());
+  crypto_aead_xchacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(file.notes->ciphertext.data()), &length,
+                                             reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+                                             reinterpret_cast<const unsigned char*>(associated.data()),
+                                             associated.size(), nullptr, sealed.nonce.data(), derived.data());
   sodium_memzero(derived.data(), derived.size());
   return Nothing{};
 }

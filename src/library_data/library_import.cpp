@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::string_view nothing_imported = " Nothing was imported.";
 
-std::int64_t instant_of(std::string_view time) { return iso_time_milliseconds(time).value_or(0); }
+std::int64_t instant_of(std::string_view time) {
+  return iso_time_milliseconds(time).value_or(0);
+}
 
 // One scan of the file, ready to store.
 struct IncomingScan {
@@ -63,9 +65,9 @@ Outcome<LocalDataChange> decide(const PreparedImport& prepared, const ThisComput
   for (const auto& incoming : prepared.scans) {
     const auto found = here.find(incoming.scan.id);
     if (found == here.end()) {
-      order.push_back({incoming.scan.id, instant_of(!incoming.scan.scanned_at.empty() ? incoming.scan.scanned_at
-                                                                                      : incoming.scan.updated_at),
-                       true});
+      order.push_back(
+          {incoming.scan.id,
+           instant_of(!incoming.scan.scanned_at.empty() ? incoming.scan.scanned_at : incoming.scan.updated_at), true});
       added.emplace(incoming.scan.id, &incoming);
       continue;
     }
@@ -77,7 +79,8 @@ Outcome<LocalDataChange> decide(const PreparedImport& prepared, const ThisComput
     if (!record.ok()) return Result::failure(record.error());
     const auto stored = nlohmann::json::parse(record.value().value_or("{}"), nullptr, false);
     const auto held = normalize_scan(stored, {"", ""});
-    if (instant_of(incoming.scan.updated_at) > instant_of(held.updated_at.empty() ? held.scanned_at : held.updated_at)) {
+    if (instant_of(incoming.scan.updated_at) >
+        instant_of(held.updated_at.empty() ? held.scanned_at : held.updated_at)) {
       change.scans.put.push_back(incoming.stored);
       ++report.scans_updated;
     } else {
@@ -101,8 +104,8 @@ Outcome<LocalDataChange> decide(const PreparedImport& prepared, const ThisComput
   change.scans.order.emplace();
   for (const auto& place : order) change.scans.order->push_back(place.id);
 
-  const bool active_is_here = std::any_of(order.begin(), order.end(),
-                                          [&snapshot](const Placed& place) { return place.id == snapshot.active_scan_id; });
+  const bool active_is_here = std::any_of(
+      order.begin(), order.end(), [&snapshot](const Placed& place) { return place.id == snapshot.active_scan_id; });
   if (added.contains(prepared.file.active_scan_id)) {
     change.scans.active_scan_id = prepared.file.active_scan_id;
   } else if ((snapshot.active_scan_id.empty() || !active_is_here) && !order.empty()) {
@@ -207,21 +210,20 @@ Outcome<LibraryImportReport> import_library(LocalDataStore& store, NoteKeyStore&
 
   LibraryImportReport report;
   const bool notes_in_file = file.value().notes.has_value();
-  const auto merged = merge_into_local_data(
-      store, "Could not import the library",
-      [&](const LocalDataSnapshot& snapshot, const ReadStoredScan& read_record) {
-        return decide(prepared, request.computer, snapshot, read_record, report);
-      });
+  const auto merged = merge_into_local_data(store, "Could not import the library",
+                                            [&](const LocalDataSnapshot& snapshot, const ReadStoredScan& read_record) {
+                                              return decide(prepared, request.computer, snapshot, read_record, report);
+                                            });
   if (!merged.ok()) return refuse(merged.error());
   report.notes_in_file = notes_in_file;
   return report;
 }
 
 nlohmann::ordered_json library_import_report_json(const LibraryImportReport& report) {
-  return {{"scansAdded", report.scans_added},       {"scansUpdated", report.scans_updated},
-          {"scansSkipped", report.scans_skipped},   {"scansLeftOut", report.scans_left_out},
-          {"notesAdded", report.notes_added},       {"notesUpdated", report.notes_updated},
-          {"notesDeleted", report.notes_deleted},   {"notesKept", report.notes_kept},
+  return {{"scansAdded", report.scans_added},     {"scansUpdated", report.scans_updated},
+          {"scansSkipped", report.scans_skipped}, {"scansLeftOut", report.scans_left_out},
+          {"notesAdded", report.notes_added},     {"notesUpdated", report.notes_updated},
+          {"notesDeleted", report.notes_deleted}, {"notesKept", report.notes_kept},
           {"activeScanId", report.active_scan_id}};
 }
 

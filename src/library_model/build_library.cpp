@@ -65,8 +65,9 @@ std::vector<LibraryPlugin> build_library(const nlohmann::json& records, const Li
     const auto path = text_of(member_of(record, "path"));
     const auto file_name = file_name_from_path(path);
     auto record_name = text_of(member_of(record, "name"));
-    const auto name =
-        strip_vendor_prefix(!record_name.empty() ? record_name : !file_name.empty() ? file_name : unknown_plugin_name);
+    const auto name = strip_vendor_prefix(!record_name.empty() ? record_name
+                                          : !file_name.empty() ? file_name
+                                                               : unknown_plugin_name);
     const auto key = group_key(record_name, path);
     auto brand = apply_brand_rule(record, building.search_page);
     const auto vendor = is_placeholder_vendor(brand.vendor) ? std::string(unknown_vendor) : brand.vendor;

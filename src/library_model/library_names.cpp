@@ -92,8 +92,8 @@ std::string with_free_amp_joined(std::string_view text) {
 
 constexpr std::array<std::string_view, 6> file_extensions{".vst3", ".vst", ".component", ".aaxplugin", ".clap", ".dll"};
 constexpr std::array<std::string_view, 5> bundle_extensions{".vst3", ".vst", ".component", ".aaxplugin", ".clap"};
-constexpr std::array<std::string_view, 9> format_words{"vst3",      "vst2",       "vst",   "au",    "aax",
-                                                       "clap",      "component",  "audio unit", "plugin"};
+constexpr std::array<std::string_view, 9> format_words{"vst3", "vst2",      "vst",        "au",    "aax",
+                                                       "clap", "component", "audio unit", "plugin"};
 constexpr std::array<std::string_view, 8> architecture_endings{"x64",   "x86",    "32bit", "32-bit",
                                                                "64bit", "64-bit", "arm64", "intel"};
 constexpr std::array<std::string_view, 4> windows_endings{"x64", "x86", "win32", "win64"};
@@ -138,7 +138,9 @@ bool is_ascii_letter(char character) {
   return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
 }
 
-bool is_ascii_digit(char character) { return character >= '0' && character <= '9'; }
+bool is_ascii_digit(char character) {
+  return character >= '0' && character <= '9';
+}
 
 // The name keys of many plug-ins' keys that are long enough to stand inside another.
 void add_to(std::map<std::string, std::vector<std::string>, std::less<>>& index, std::string piece,
@@ -212,7 +214,8 @@ std::string name_key(std::string_view name) {
   text = without_longest_ending(std::move(text), windows_endings);
   text = without_words(text, format_words);
   text = without_words(text, variant_words);
-  std::erase_if(text, [](char character) { return !((character >= 'a' && character <= 'z') || is_ascii_digit(character)); });
+  std::erase_if(text,
+                [](char character) { return !((character >= 'a' && character <= 'z') || is_ascii_digit(character)); });
   return without_longest_ending(std::move(text), windows_endings);
 }
 

@@ -19,9 +19,9 @@ inline constexpr std::string_view unknown_vendor = "Unknown vendor";
 // One plug-in of a scan's library: all formats and copies of the plug-in merged.
 struct LibraryPlugin {
   std::string name;
-  std::string vendor;          // the manual vendor when there is one, else the scan's
-  std::string manual_vendor;   // typed by the user; empty when never edited or after a reset
-  std::string original_vendor; // the vendor before the first manual edit
+  std::string vendor;           // the manual vendor when there is one, else the scan's
+  std::string manual_vendor;    // typed by the user; empty when never edited or after a reset
+  std::string original_vendor;  // the vendor before the first manual edit
   std::string vendor_domain;
   std::string reinstall_url;
   double vendor_confidence = 0;

@@ -10,8 +10,8 @@
 namespace rackward {
 namespace {
 
-constexpr std::array<std::string_view, 10> real_short_vendors{"LANDR", "UVI",  "UJAM", "KORG", "AKAI",
-                                                              "ROLI",  "XLN",  "HOFA", "MAAT", "MOK"};
+constexpr std::array<std::string_view, 10> real_short_vendors{"LANDR", "UVI", "UJAM", "KORG", "AKAI",
+                                                              "ROLI",  "XLN", "HOFA", "MAAT", "MOK"};
 
 bool is_capital_or_digit(char character) {
   return (character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9');

@@ -4,7 +4,6 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
-
 namespace rackward {
 namespace {
 

@@ -42,12 +42,13 @@ class VendorGroups {
   }
 
   std::vector<VendorChanges> sorted(const NameCollator& collator) && {
-    std::stable_sort(groups_.begin(), groups_.end(), [&collator](const VendorChanges& left, const VendorChanges& right) {
-      const bool left_unknown = left.vendor == unknown_vendor;
-      const bool right_unknown = right.vendor == unknown_vendor;
-      if (left_unknown != right_unknown) return right_unknown;
-      return collator.compare(left.vendor, right.vendor) < 0;
-    });
+    std::stable_sort(groups_.begin(), groups_.end(),
+                     [&collator](const VendorChanges& left, const VendorChanges& right) {
+                       const bool left_unknown = left.vendor == unknown_vendor;
+                       const bool right_unknown = right.vendor == unknown_vendor;
+                       if (left_unknown != right_unknown) return right_unknown;
+                       return collator.compare(left.vendor, right.vendor) < 0;
+                     });
     return std::move(groups_);
   }
 
@@ -56,7 +57,9 @@ class VendorGroups {
   std::vector<VendorChanges> groups_;
 };
 
-ScanDiffEntry entry_of(const LibraryPlugin& plugin) { return {plugin.name, plugin.formats, plugin.versions}; }
+ScanDiffEntry entry_of(const LibraryPlugin& plugin) {
+  return {plugin.name, plugin.formats, plugin.versions};
+}
 
 }  // namespace
 
@@ -139,9 +142,9 @@ nlohmann::ordered_json scan_diff_json(const ScanDiff& diff) {
                        {"removed", entries(group.removed)},
                        {"changed", std::move(changed)}});
   }
-  return {{"counts",
-           {{"added", diff.counts.added}, {"removed", diff.counts.removed}, {"changed", diff.counts.changed}}},
-          {"vendors", std::move(vendors)}};
+  return {
+      {"counts", {{"added", diff.counts.added}, {"removed", diff.counts.removed}, {"changed", diff.counts.changed}}},
+      {"vendors", std::move(vendors)}};
 }
 
 std::string scan_diff_summary(const ScanDiffCounts& counts) {

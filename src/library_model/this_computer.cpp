@@ -101,16 +101,16 @@ std::optional<ScanPair> newest_two_scans_of_this_computer(const std::vector<Scan
   for (const auto& scan : history) {
     if (is_scan_of_this_computer(scan, computer)) mine.push_back(&scan);
   }
-  std::stable_sort(mine.begin(), mine.end(),
-                   [](const ScanRecord* left, const ScanRecord* right) { return scan_instant(*left) > scan_instant(*right); });
+  std::stable_sort(mine.begin(), mine.end(), [](const ScanRecord* left, const ScanRecord* right) {
+    return scan_instant(*left) > scan_instant(*right);
+  });
   if (mine.size() < 2) return std::nullopt;
   return ScanPair{mine[1], mine[0]};
 }
 
 InstalledTest::InstalledTest(const std::vector<ScanRecord>& history, const ThisComputer& computer,
                              std::set<std::string, std::less<>> existing_paths)
-    : existing_paths_(std::move(existing_paths)),
-      in_local_scan_([&]() -> const std::vector<LibraryPlugin>& {
+    : existing_paths_(std::move(existing_paths)), in_local_scan_([&]() -> const std::vector<LibraryPlugin>& {
         const auto* scan = latest_local_scan(history, computer);
         return scan != nullptr ? scan->plugins : no_plugins_;
       }()) {}

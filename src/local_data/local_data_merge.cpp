@@ -21,7 +21,8 @@ Outcome<Nothing> merge_into_local_data(LocalDataStore& store, std::string_view p
   using Result = Outcome<Nothing>;
   auto opened = store.connection();
   if (!opened.ok()) return Result::failure(opened.error());
-  if (opened.value() == nullptr) return Result::failure(std::string(phrase) + ": the local data is open for reading only.");
+  if (opened.value() == nullptr)
+    return Result::failure(std::string(phrase) + ": the local data is open for reading only.");
   auto& connection = *opened.value();
   const auto fail = [&](const SqliteFailure& failure) { return Result::failure(store.failure_text(phrase, failure)); };
 
@@ -43,8 +44,8 @@ Outcome<Nothing> merge_into_local_data(LocalDataStore& store, std::string_view p
   const auto active_step = active.step();
   if (active_step == SqliteStatement::Step::failed) return fail(active.failure().value_or(SqliteFailure{}));
   if (active_step == SqliteStatement::Step::row) snapshot.active_scan_id = active.text(0);
-  if (auto failure =
-          read_pairs(connection, "SELECT note_key, updated_at FROM note_times ORDER BY note_key", snapshot.note_times)) {
+  if (auto failure = read_pairs(connection, "SELECT note_key, updated_at FROM note_times ORDER BY note_key",
+                                snapshot.note_times)) {
     return fail(*failure);
   }
   TextPairs keys;
@@ -68,7 +69,8 @@ Outcome<Nothing> merge_into_local_data(LocalDataStore& store, std::string_view p
 
   const auto change = merge(snapshot, read_record);
   if (!change.ok()) return Result::failure(change.error());
-  if (auto failure = apply_scan_history_change(store, connection, change.value().scans)) return Result::failure(*failure);
+  if (auto failure = apply_scan_history_change(store, connection, change.value().scans))
+    return Result::failure(*failure);
   if (auto failure = apply_notes_change(store, connection, change.value().notes)) return Result::failure(*failure);
   if (auto failure = transaction.commit()) return fail(*failure);
   return Nothing{};

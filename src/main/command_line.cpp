@@ -68,39 +68,58 @@ struct LibraryCommand {
   CommandLine::Mode mode;
   std::string_view usage;
   std::string_view description;
-  std::vector<std::string_view> flags;          // options without a value
-  std::vector<std::string_view> valued;         // options with a value: --name VALUE or --name=VALUE
+  std::vector<std::string_view> flags;   // options without a value
+  std::vector<std::string_view> valued;  // options with a value: --name VALUE or --name=VALUE
   std::size_t most_positionals = 0;
 };
 
 const std::vector<LibraryCommand>& library_commands() {
   static const std::vector<LibraryCommand> commands{
-      {"scans", CommandLine::Mode::scans, "rackward scans [--data-dir DIR] [--json]",
+      {"scans",
+       CommandLine::Mode::scans,
+       "rackward scans [--data-dir DIR] [--json]",
        "Lists the scans stored in the data folder: time, computer, platform, plug-in count and whether\n"
        "the scan is of this computer, as a table or as JSON. Changes nothing.",
-       {"--json"}, {}, 0},
-      {"scan", CommandLine::Mode::scan, "rackward scan [--data-dir DIR] [--folder DIR]...",
+       {"--json"},
+       {},
+       0},
+      {"scan",
+       CommandLine::Mode::scan,
+       "rackward scan [--data-dir DIR] [--folder DIR]...",
        "Scans the default plug-in folders and every --folder given, and stores the scan in the data\n"
        "folder as the window does: at the head of the history, which keeps 50 scans, and active.\n"
        "Prints \"Scan complete. N plugins found.\"; on a terminal, progress goes to standard error.",
-       {}, {"--folder"}, 0},
-      {"diff", CommandLine::Mode::diff, "rackward diff [--data-dir DIR] [OLD NEW] [--json]",
+       {},
+       {"--folder"},
+       0},
+      {"diff",
+       CommandLine::Mode::diff,
+       "rackward diff [--data-dir DIR] [OLD NEW] [--json]",
        "Shows what changed from scan OLD to scan NEW (scan ids, as `rackward scans --json` lists\n"
        "them): plug-ins added, removed and with another version, by vendor. Without ids it compares\n"
        "the newest two scans of this computer.",
-       {"--json"}, {}, 2},
-      {"export", CommandLine::Mode::export_library,
+       {"--json"},
+       {},
+       2},
+      {"export",
+       CommandLine::Mode::export_library,
        "rackward export [--data-dir DIR] --out FILE [--all] [--without-notes] [--passphrase-file F] [--csv]",
        "Writes the active scan (--all: the whole history), its vendor edits and the reinstall notes\n"
        "to a library file. The notes are sealed under a passphrase: the first line of F, or typed\n"
        "twice on the terminal; --without-notes leaves them out. --csv writes the active library as\n"
        "CSV instead (name, vendor, formats, versions, paths, installed here, package).",
-       {"--all", "--without-notes", "--csv"}, {"--out", "--passphrase-file"}, 0},
-      {"import", CommandLine::Mode::import_library, "rackward import [--data-dir DIR] FILE [--passphrase-file F]",
+       {"--all", "--without-notes", "--csv"},
+       {"--out", "--passphrase-file"},
+       0},
+      {"import",
+       CommandLine::Mode::import_library,
+       "rackward import [--data-dir DIR] FILE [--passphrase-file F]",
        "Adds a library file's scans to the history and merges its notes (the later change wins).\n"
        "The passphrase of its notes is the first line of F, or typed on the terminal. A file that\n"
        "cannot be read whole, or a wrong passphrase, changes nothing.",
-       {}, {"--passphrase-file"}, 1},
+       {},
+       {"--passphrase-file"},
+       1},
   };
   return commands;
 }
@@ -171,8 +190,9 @@ CommandLine parse_library_command(const LibraryCommand& command, const std::vect
   if (command.mode == CommandLine::Mode::export_library) {
     if (line.file.empty()) return usage_error(usage);
     if (line.csv && (line.all || line.without_notes || !line.passphrase_file.empty())) {
-      return usage_error("--csv writes the active library alone, without notes: it takes no --all, "
-                         "--without-notes or --passphrase-file");
+      return usage_error(
+          "--csv writes the active library alone, without notes: it takes no --all, "
+          "--without-notes or --passphrase-file");
     }
     if (line.without_notes && !line.passphrase_file.empty()) {
       return usage_error("--without-notes and --passphrase-file exclude each other");

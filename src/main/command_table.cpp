@@ -12,11 +12,10 @@
 #include <utility>
 
 #include "actions/existing_paths.hpp"
+#include "actions/file_commands.hpp"
 #include "library_data/library_csv_export.hpp"
 #include "library_data/library_export.hpp"
 #include "library_data/library_import.hpp"
-#include "local_data/utc_time.hpp"
-#include "actions/file_commands.hpp"
 #include "local_data/local_data_arguments.hpp"
 #include "local_data/local_data_limits.hpp"
 #include "local_data/local_storage_import.hpp"
@@ -24,6 +23,7 @@
 #include "local_data/scan_history.hpp"
 #include "local_data/stored_notes.hpp"
 #include "local_data/stored_values.hpp"
+#include "local_data/utc_time.hpp"
 #include "notes/account_key_commands.hpp"
 #include "notes/note_opening_report.hpp"
 #include "notes/note_value_commands.hpp"
@@ -144,7 +144,9 @@ ThisComputer this_computer(CommandContext& context) {
   return {identity.machine_id, normalize_machine_name(identity.name), normalize_platform(identity.platform)};
 }
 
-std::string current_time_text() { return utc_time_text(std::chrono::system_clock::now()); }
+std::string current_time_text() {
+  return utc_time_text(std::chrono::system_clock::now());
+}
 
 const auto scan_ids = [](const nlohmann::json& value) {
   return decode_text_list(value, most_stored_scans, longest_scan_id, Repeats::allowed);

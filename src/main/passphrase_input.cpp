@@ -16,7 +16,9 @@ namespace {
 // Room for the longest passphrase, its line end and a few more lines.
 constexpr std::size_t longest_passphrase_file = 64 * 1024;
 
-PassphraseInput failed(std::string message) { return {PassphraseInput::Kind::failed, {}, std::move(message)}; }
+PassphraseInput failed(std::string message) {
+  return {PassphraseInput::Kind::failed, {}, std::move(message)};
+}
 
 PassphraseInput checked(std::string passphrase, std::string_view source) {
   if (passphrase.empty() || passphrase.size() > longest_passphrase) {

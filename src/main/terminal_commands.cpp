@@ -17,15 +17,17 @@
 #include "local_data/utc_time.hpp"
 #include "main/passphrase_input.hpp"
 #include "notes/wiped_text.hpp"
-#include "platform/plugin_folders.hpp"
 #include "packages/system_package_database.hpp"
+#include "platform/plugin_folders.hpp"
 #include "scanner/scan_plugins.hpp"
 #include "vendors/vendor_catalogue_cache.hpp"
 
 namespace rackward {
 namespace {
 
-std::string shown(std::string_view text) { return terminal_text(text).text; }
+std::string shown(std::string_view text) {
+  return terminal_text(text).text;
+}
 
 std::string counted(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -37,14 +39,16 @@ std::string listed(const std::vector<std::string>& texts) {
   return joined;
 }
 
-std::string now_text() { return utc_time_text(std::chrono::system_clock::now()); }
+std::string now_text() {
+  return utc_time_text(std::chrono::system_clock::now());
+}
 
 // This computer as the scans name it. A command that only reads makes no machine id.
 ThisComputer this_computer(CommandContext& context, bool make_machine_id) {
   auto identity = context.file_actions.machine_identity();
-  const auto id = context.data_folder.empty()      ? std::string()
-                  : make_machine_id ? read_or_create_machine_id(context.data_folder)
-                                    : read_machine_id(context.data_folder);
+  const auto id = context.data_folder.empty() ? std::string()
+                  : make_machine_id           ? read_or_create_machine_id(context.data_folder)
+                                              : read_machine_id(context.data_folder);
   return {id, normalize_machine_name(identity.name), normalize_platform(identity.platform)};
 }
 
@@ -62,7 +66,8 @@ class ScanProgressLine {
       err_ << "\r\x1b[K" << std::flush;
       return;
     }
-    err_ << "\r\x1b[K" << "Scanning folder " << progress.folders_walked + 1 << " of " << progress.folders << ", "
+    err_ << "\r\x1b[K"
+         << "Scanning folder " << progress.folders_walked + 1 << " of " << progress.folders << ", "
          << counted(progress.plugins_found, "plug-in", "plug-ins") << " found: " << shown(progress.folder)
          << std::flush;
   }
@@ -93,17 +98,17 @@ std::string entry_line(char mark, const std::string& name, const std::vector<std
 }
 
 std::string diff_text(const ScanRecord& older, const ScanRecord& newer, const ScanDiff& diff) {
-  std::string text = "From " + scan_line(older) + "\n  to " + scan_line(newer) + ": " +
-                     scan_diff_summary(diff.counts) + ".\n";
+  std::string text =
+      "From " + scan_line(older) + "\n  to " + scan_line(newer) + ": " + scan_diff_summary(diff.counts) + ".\n";
   for (const auto& group : diff.vendors) {
     text += "\n" + shown(group.vendor) + "\n";
     for (const auto& entry : group.added) {
-      text += entry_line('+', entry.name, entry.formats) + (entry.versions.empty() ? "" : " " + listed(entry.versions)) +
-              "\n";
+      text += entry_line('+', entry.name, entry.formats) +
+              (entry.versions.empty() ? "" : " " + listed(entry.versions)) + "\n";
     }
     for (const auto& entry : group.removed) {
-      text += entry_line('-', entry.name, entry.formats) + (entry.versions.empty() ? "" : " " + listed(entry.versions)) +
-              "\n";
+      text += entry_line('-', entry.name, entry.formats) +
+              (entry.versions.empty() ? "" : " " + listed(entry.versions)) + "\n";
     }
     for (const auto& change : group.changed) {
       text += entry_line('~', change.name, change.formats) + ": " + listed(change.from_versions) + " -> " +
@@ -117,8 +122,7 @@ std::string diff_text(const ScanRecord& older, const ScanRecord& newer, const Sc
 
 int run_scan_command(CommandContext& context, const CommandLine& line, const TerminalOutput& output) {
   const auto identity = context.file_actions.machine_identity();
-  const auto machine_id =
-      context.data_folder.empty() ? std::string() : read_or_create_machine_id(context.data_folder);
+  const auto machine_id = context.data_folder.empty() ? std::string() : read_or_create_machine_id(context.data_folder);
   ScanOptions options;
   options.include_paths = line.folders;
   ScanProgressLine progress_line(output.err);
@@ -242,8 +246,8 @@ int run_import_command(CommandContext& context, const CommandLine& line, const T
   if (!report.ok()) return failed(output, report.error());
   const auto& done = report.value();
   output.out << "Imported " << shown(line.file) << ".\n"
-             << "Scans: " << done.scans_added << " added, " << done.scans_updated << " updated, "
-             << done.scans_skipped << " already here";
+             << "Scans: " << done.scans_added << " added, " << done.scans_updated << " updated, " << done.scans_skipped
+             << " already here";
   if (done.scans_left_out > 0) {
     output.out << ", " << done.scans_left_out << " left out (an import fills the history to 50 scans at most)";
   }

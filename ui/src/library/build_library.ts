@@ -116,5 +116,7 @@ export function buildLibrary(
     addOnce(plugin.paths, textOf(record.path));
     addOnce(plugin.packages, textOf(record.package));
   }
-  return [...library.values()].map(normalizeLibraryPlugin).sort((left, right) => compare(left.name, right.name));
+  return [...library.values()]
+    .map(normalizeLibraryPlugin)
+    .sort((left, right) => compare(left.name, right.name));
 }

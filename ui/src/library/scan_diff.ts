@@ -118,7 +118,11 @@ export function diffScans(
   newer.forEach((plugin, index) => {
     const counterpart = firstOfCounterpart[index];
     if ((matchesInOlder[index] ?? []).length === 0) {
-      groupOf(plugin).added.push({ name: plugin.name, formats: [...plugin.formats], versions: [...plugin.versions] });
+      groupOf(plugin).added.push({
+        name: plugin.name,
+        formats: [...plugin.formats],
+        versions: [...plugin.versions],
+      });
       counts.added++;
     } else if (
       counterpart &&
@@ -137,7 +141,11 @@ export function diffScans(
   });
   for (const plugin of older) {
     if (inNewer(plugin).length > 0) continue;
-    groupOf(plugin).removed.push({ name: plugin.name, formats: [...plugin.formats], versions: [...plugin.versions] });
+    groupOf(plugin).removed.push({
+      name: plugin.name,
+      formats: [...plugin.formats],
+      versions: [...plugin.versions],
+    });
     counts.removed++;
   }
 
