@@ -95,7 +95,7 @@ TEST(LibraryFileTest, every_truncation_of_a_file_is_refused) {
   }
 }
 
-TEST(LibraryFileTest, a_newer_major_version_is_refused_and_a_newer_minor_one_read) {
+TEST(LibraryFileTest, a_newer_major_version_is_refused_and_a_newer_minor_one_read_without_its_new_members) {
   auto text = library_file_text(small_file());
   const auto at = text.find(R"("version":"1.0")");
   ASSERT_NE(at, std::string::npos);
@@ -108,6 +108,7 @@ TEST(LibraryFileTest, a_newer_major_version_is_refused_and_a_newer_minor_one_rea
             "1.x). Open it with a newer Rackward.");
   auto newer_minor = text;
   newer_minor.replace(at, 15, R"("version":"1.7")");
+  newer_minor.insert(1, R"("addedLater":{"a":1},)");
   EXPECT_TRUE(read_library_file_text(newer_minor, "minor.rackward").ok());
 }
 

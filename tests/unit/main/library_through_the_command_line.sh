@@ -58,6 +58,12 @@ done
 
 run scan --data-dir "$data" --folder "$plugins"
 check "a scan prints one line and succeeds" "$status:$out:$err" "0:Scan complete. 2 plugins found.:"
+if command -v script >/dev/null; then
+  on_terminal=$(script -qec "'$rackward' scan --data-dir '$root/terminal' --folder '$plugins'" /dev/null </dev/null)
+  check "on a terminal the scan shows the folders walked and the plug-ins found" \
+    "$(grep -c "Scanning folder [0-9]* of [0-9]*, [0-9]* plug-ins\? found: " <<<"$on_terminal"):$(tail -1 <<<"$on_terminal" | tr -d '\r' | sed 's/.*\x1b\[K//')" \
+    "1:Scan complete. 2 plugins found."
+fi
 rm -rf "$plugins/Tape Delay.vst3"
 mkdir -p "$plugins/Plate Reverb.vst3/Contents"
 run scan --data-dir "$data" --folder "$plugins"
