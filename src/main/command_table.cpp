@@ -16,6 +16,7 @@
 #include "library_data/library_csv_export.hpp"
 #include "library_data/library_export.hpp"
 #include "library_data/library_import.hpp"
+#include "library_data/scan_comparison.hpp"
 #include "local_data/local_data_arguments.hpp"
 #include "local_data/local_data_limits.hpp"
 #include "local_data/local_storage_import.hpp"
@@ -482,6 +483,21 @@ constexpr auto commands = std::to_array<CommandEntry>({
        const auto report = import_library(context.local_data, context.note_keys, request);
        if (!report.ok()) return DispatchResult::failed_with(report.error());
        return DispatchResult::resolved_with_ordered(library_import_report_json(report.value()));
+     }},
+    {"compare_scans",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto older = decode_argument(arguments, "olderScanId", arguments.optional_member("olderScanId"), scan_id);
+       const auto newer = decode_argument(arguments, "newerScanId", arguments.optional_member("newerScanId"), scan_id);
+       if (!arguments.rejected() && older.has_value() != newer.has_value()) {
+         arguments.reject(older ? "newerScanId" : "olderScanId", "expected both scan ids or neither");
+       }
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       std::vector<std::string> ids;
+       if (older) ids = {*older, *newer};
+       const NameCollator collator;
+       const auto comparison = compare_stored_scans(context.local_data, this_computer(context), ids, collator);
+       if (!comparison.ok()) return DispatchResult::failed_with(comparison.error());
+       return DispatchResult::resolved_with_ordered(scan_comparison_json(comparison.value()));
      }},
     {"export_library_csv",
      [](ArgumentReader& arguments, CommandContext& context) {

@@ -11,6 +11,7 @@
 #include "library_data/library_csv_export.hpp"
 #include "library_data/library_export.hpp"
 #include "library_data/library_import.hpp"
+#include "library_data/scan_comparison.hpp"
 #include "library_data/stored_library.hpp"
 #include "library_model/build_library.hpp"
 #include "library_model/scan_diff.hpp"
@@ -75,14 +76,6 @@ class ScanProgressLine {
  private:
   std::ostream& err_;
 };
-
-nlohmann::ordered_json scan_summary_json(const ScanRecord& scan) {
-  return {{"id", scan.id},
-          {"scannedAt", scan.scanned_at},
-          {"machineName", scan.machine_name},
-          {"platform", scan.platform},
-          {"pluginCount", scan.plugins.size()}};
-}
 
 std::string scan_line(const ScanRecord& scan) {
   return shown(scan.scanned_at) + " (" + shown(scan.machine_name) + ", " +
@@ -149,37 +142,16 @@ int run_scan_command(CommandContext& context, const CommandLine& line, const Ter
 }
 
 int run_diff_command(CommandContext& context, const CommandLine& line, const TerminalOutput& output) {
-  const auto history = read_stored_history(context.local_data);
-  if (!history.ok()) return failed(output, history.error());
-  const auto& scans = history.value().scans;
-  const ScanRecord* older = nullptr;
-  const ScanRecord* newer = nullptr;
-  if (line.scan_ids.empty()) {
-    const auto pair = newest_two_scans_of_this_computer(scans, this_computer(context, false));
-    if (!pair) {
-      return failed(output,
-                    "There are not two scans of this computer to compare; name the two scans: rackward diff OLD NEW.");
-    }
-    older = pair->older;
-    newer = pair->newer;
-  } else {
-    for (std::size_t index = 0; index < 2; ++index) {
-      const auto& id = line.scan_ids[index];
-      const auto found =
-          std::find_if(scans.begin(), scans.end(), [&id](const ScanRecord& scan) { return scan.id == id; });
-      if (found == scans.end()) return failed(output, "No scan with the id " + shown(id) + " is stored.");
-      (index == 0 ? older : newer) = &*found;
-    }
-  }
   const NameCollator collator;
-  const auto diff = diff_scans(older->plugins, newer->plugins, collator);
+  const auto comparison =
+      compare_stored_scans(context.local_data, this_computer(context, false), line.scan_ids, collator);
+  if (!comparison.ok()) return failed(output, comparison.error());
+  const auto& compared = comparison.value();
   if (line.json) {
-    nlohmann::ordered_json json = {{"older", scan_summary_json(*older)}, {"newer", scan_summary_json(*newer)}};
-    auto changes = scan_diff_json(diff);
-    for (auto& [key, value] : changes.items()) json[key] = value;
-    output.out << json.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace) << std::endl;
+    output.out << scan_comparison_json(compared).dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace)
+               << std::endl;
   } else {
-    output.out << diff_text(*older, *newer, diff) << std::flush;
+    output.out << diff_text(compared.older, compared.newer, compared.diff) << std::flush;
   }
   return 0;
 }

@@ -428,6 +428,38 @@ export function importLibrary(path: string, passphrase: string | null): Promise<
   return invoke<LibraryImportReport>("import_library", { path, passphrase });
 }
 
+/** One side of a comparison of two scans. */
+export interface ComparedScan {
+  id: string;
+  scannedAt: string;
+  machineName: string;
+  platform: string;
+  pluginCount: number;
+}
+
+/** Two stored scans compared, with the changes as the model's `diffScans` gives them. */
+export interface ScanComparison {
+  older: ComparedScan;
+  newer: ComparedScan;
+  counts: { added: number; removed: number; changed: number };
+  vendors: Array<{
+    vendor: string;
+    added: Array<{ name: string; formats: string[]; versions: string[] }>;
+    removed: Array<{ name: string; formats: string[]; versions: string[] }>;
+    changed: Array<{ name: string; formats: string[]; fromVersions: string[]; toVersions: string[] }>;
+  }>;
+}
+
+/**
+ * Compares two stored scans, the older first; with no ids, the newest two of this computer. Fails
+ * with a sentence when a scan is not stored or this computer has fewer than two.
+ */
+export function compareScans(
+  scanIds: { olderScanId: string; newerScanId: string } | null,
+): Promise<ScanComparison> {
+  return invoke<ScanComparison>("compare_scans", scanIds ? { ...scanIds } : {});
+}
+
 /** Writes the active library as CSV (RFC 4180, UTF-8, a header row) to `path`. */
 export function exportLibraryCsv(path: string): Promise<{ path: string; plugins: number }> {
   return invoke<{ path: string; plugins: number }>("export_library_csv", { path });

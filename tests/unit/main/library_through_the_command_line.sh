@@ -73,11 +73,18 @@ run diff --data-dir "$data" --json
 check "the newest two scans of this computer are compared by default" \
   "$status:$(json '[input.counts, input.vendors.flatMap((v) => [...v.added, ...v.removed].map((p) => p.name))]' <<<"$out")" \
   '0:[{"added":1,"removed":1,"changed":0},["Plate Reverb","Tape Delay"]]'
+out_json=$out
 older=$(json 'input.older.id' <<<"$out")
 newer=$(json 'input.newer.id' <<<"$out")
 run diff --data-dir "$data" "$newer" "$older"
 check "two named scans are compared in the order given" "$status:$(head -2 <<<"$out" | tail -1)" \
   "0:  to $older ($(hostname), 2 plugins): 1 added, 1 removed, 0 versions changed."
+compared=$("$rackward" invoke --data-dir "$data" compare_scans "{\"olderScanId\":\"$older\",\"newerScanId\":\"$newer\"}" 2>/dev/null)
+check "the window's comparison is the command line's" "$compared" "$out_json"
+check "a comparison names both scans or neither" \
+  "$("$rackward" invoke --data-dir "$data" compare_scans "{\"olderScanId\":\"$older\"}" 2>&1; echo ":$?")" \
+  "rackward: invalid argument \`newerScanId\` for command \`compare_scans\`: expected both scan ids or neither
+:2"
 run diff --data-dir "$data" "$older" missing-scan
 check "a scan that is not stored is a failure" "$status:$out:$err" "1::No scan with the id missing-scan is stored."
 
