@@ -153,30 +153,22 @@ Outcome<std::string> read_scans(LocalDataStore& store, const std::vector<std::st
   return json;
 }
 
-Outcome<Nothing> change_scan_history(LocalDataStore& store, const ScanHistoryChange& change) {
-  auto opened = store.connection();
-  if (!opened.ok()) return Outcome<Nothing>::failure(opened.error());
-  if (opened.value() == nullptr)
-    return Outcome<Nothing>::failure(std::string(save_phrase) + ": the local data is open for reading only.");
-  auto& connection = *opened.value();
-
-  SqliteTransaction transaction(connection);
-  if (transaction.begin_failure()) return failed<Nothing>(store, save_phrase, *transaction.begin_failure());
-
+std::optional<std::string> apply_scan_history_change(LocalDataStore& store, SqliteConnection& connection,
+                                                     const ScanHistoryChange& change) {
+  const auto fail = [&store](const SqliteFailure& failure) { return store.failure_text(save_phrase, failure); };
   auto remove = connection.prepare("DELETE FROM scans WHERE id = ?1");
   for (const auto& id : change.remove) {
     remove.reset();
     remove.bind(1, id);
-    if (auto failure = remove.run()) return failed<Nothing>(store, save_phrase, *failure);
+    if (auto failure = remove.run()) return fail(*failure);
   }
-  if (auto failure = put_scans(connection, change.put)) return failed<Nothing>(store, save_phrase, *failure);
+  if (auto failure = put_scans(connection, change.put)) return fail(*failure);
 
   const auto count = count_scans(store, connection, save_phrase);
-  if (!count.ok()) return Outcome<Nothing>::failure(count.error());
+  if (!count.ok()) return count.error();
   if (static_cast<std::size_t>(count.value()) > most_stored_scans) {
-    return Outcome<Nothing>::failure(std::string(save_phrase) + ": the history would hold " +
-                                     std::to_string(count.value()) + " scans, and it holds " +
-                                     std::to_string(most_stored_scans) + " at most.");
+    return std::string(save_phrase) + ": the history would hold " + std::to_string(count.value()) +
+           " scans, and it holds " + std::to_string(most_stored_scans) + " at most.";
   }
 
   if (change.order) {
@@ -185,16 +177,14 @@ Outcome<Nothing> change_scan_history(LocalDataStore& store, const ScanHistoryCha
     for (const auto& id : *change.order) {
       place.reset();
       place.bind(1, id).bind(2, position++);
-      if (auto failure = place.run()) return failed<Nothing>(store, save_phrase, *failure);
+      if (auto failure = place.run()) return fail(*failure);
       if (connection.changes() == 0) {
-        return Outcome<Nothing>::failure(std::string(save_phrase) + ": the order names the scan " + id +
-                                         ", which the history does not hold.");
+        return std::string(save_phrase) + ": the order names the scan " + id + ", which the history does not hold.";
       }
     }
     if (static_cast<std::size_t>(count.value()) != change.order->size()) {
-      return Outcome<Nothing>::failure(std::string(save_phrase) + ": the order names " +
-                                       std::to_string(change.order->size()) + " scans, but the history holds " +
-                                       std::to_string(count.value()) + ".");
+      return std::string(save_phrase) + ": the order names " + std::to_string(change.order->size()) +
+             " scans, but the history holds " + std::to_string(count.value()) + ".";
     }
   }
 
@@ -204,9 +194,21 @@ Outcome<Nothing> change_scan_history(LocalDataStore& store, const ScanHistoryCha
                       : connection.prepare("INSERT OR REPLACE INTO stored_values (key, value) VALUES (?1, ?2)");
     active.bind(1, active_scan_id_key);
     if (!change.active_scan_id->empty()) active.bind(2, *change.active_scan_id);
-    if (auto failure = active.run()) return failed<Nothing>(store, save_phrase, *failure);
+    if (auto failure = active.run()) return fail(*failure);
   }
+  return std::nullopt;
+}
 
+Outcome<Nothing> change_scan_history(LocalDataStore& store, const ScanHistoryChange& change) {
+  auto opened = store.connection();
+  if (!opened.ok()) return Outcome<Nothing>::failure(opened.error());
+  if (opened.value() == nullptr)
+    return Outcome<Nothing>::failure(std::string(save_phrase) + ": the local data is open for reading only.");
+  auto& connection = *opened.value();
+
+  SqliteTransaction transaction(connection);
+  if (transaction.begin_failure()) return failed<Nothing>(store, save_phrase, *transaction.begin_failure());
+  if (auto failure = apply_scan_history_change(store, connection, change)) return Outcome<Nothing>::failure(*failure);
   if (auto failure = transaction.commit()) return failed<Nothing>(store, save_phrase, *failure);
   return Nothing{};
 }

@@ -53,6 +53,11 @@ Outcome<Nothing> change_scan_history(LocalDataStore& store, const ScanHistoryCha
 // in place of an id the history does not hold.
 Outcome<std::string> read_scans(LocalDataStore& store, const std::vector<std::string>& ids);
 
+// The same change inside a transaction that the caller holds on the store's connection; the
+// failure's text, or nothing when it went through.
+std::optional<std::string> apply_scan_history_change(LocalDataStore& store, SqliteConnection& connection,
+                                                     const ScanHistoryChange& change);
+
 // One scan of the history without its plug-ins: what the command-line listing and the window's
 // history list show.
 struct StoredScanSummary {

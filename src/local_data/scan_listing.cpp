@@ -5,59 +5,18 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-#include "common/unicode_text.hpp"
+#include "common/terminal_text.hpp"
 
 namespace rackward {
 namespace {
 
-constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
-
-// C0 and C1 controls, DEL, and the bidirectional controls that reorder what a terminal shows.
-bool steers_terminal(char32_t character) {
-  return character < 0x20 || (character >= 0x7f && character <= 0x9f) || (character >= 0x202a && character <= 0x202e) ||
-         (character >= 0x2066 && character <= 0x2069) || character == 0x200e || character == 0x200f;
-}
-
-// The text with invalid bytes and steering characters replaced, and its width in characters.
+// The text made safe for the terminal, and its width in characters.
 std::pair<std::string, std::size_t> shown(std::string_view bytes) {
-  const auto text = text_from_bytes(bytes);
-  std::string result;
-  std::size_t width = 0;
-  for (std::size_t index = 0; index < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[index]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-    char32_t character = length == 1 ? lead : static_cast<char32_t>(lead & (0x7fu >> length));
-    for (std::size_t next = 1; next < length && index + next < text.size(); ++next) {
-      character = (character << 6) | (static_cast<char32_t>(static_cast<unsigned char>(text[index + next])) & 0x3fu);
-    }
-    if (steers_terminal(character)) {
-      result += replacement_character;
-    } else {
-      result.append(text, index, length);
-    }
-    ++width;
-    index += length;
-  }
-  return {result, width};
+  auto shown = terminal_text(bytes);
+  return {std::move(shown.text), shown.width};
 }
 
 }  // namespace
-
-std::string normalize_machine_name(std::string_view name) {
-  const auto trimmed = trim_whitespace(name);
-  if (trimmed.empty() || trimmed == "This Mac") return "This Computer";
-  return std::string(trimmed);
-}
-
-std::string normalize_platform(std::string_view platform) {
-  const auto trimmed = trim_whitespace(platform);
-  if (trimmed.empty()) return "Unknown";
-  const auto lower = to_unicode_lower(trimmed);
-  if (lower == "macos" || lower == "mac os") return "macOS";
-  if (lower == "windows" || lower == "win32") return "Windows";
-  if (lower == "linux") return "Linux";
-  return std::string(trimmed);
-}
 
 bool is_this_computers_scan(const StoredScanSummary& scan, const ComputerIdentity& here) {
   if (!scan.machine_id.empty() && !here.machine_id.empty()) return scan.machine_id == here.machine_id;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library_model/library_records.hpp"
 #include "local_data/scan_history.hpp"
 
 namespace rackward {
@@ -16,11 +17,6 @@ struct ComputerIdentity {
   std::string name;
   std::string platform;
 };
-
-// The model's normalisers: a trimmed name, "This Computer" for an empty one or "This Mac"; a trimmed
-// platform in its usual spelling (macOS, Windows, Linux), "Unknown" for an empty one.
-std::string normalize_machine_name(std::string_view name);
-std::string normalize_platform(std::string_view platform);
 
 // A scan that names a machine id is this computer's when the id is this computer's. Without one on
 // either side, it is this computer's when its machine name and its platform, both normalised, are

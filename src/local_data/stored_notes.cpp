@@ -60,20 +60,9 @@ Outcome<std::string> read_notes(LocalDataStore& store) {
   return json;
 }
 
-Outcome<Nothing> change_notes(LocalDataStore& store, const NotesChange& change) {
-  auto opened = store.connection();
-  if (!opened.ok()) return Outcome<Nothing>::failure(opened.error());
-  if (opened.value() == nullptr) {
-    return Outcome<Nothing>::failure(std::string(save_phrase) + ": the local data is open for reading only.");
-  }
-  auto& connection = *opened.value();
-  const auto fail = [&store](const SqliteFailure& failure) {
-    return Outcome<Nothing>::failure(store.failure_text(save_phrase, failure));
-  };
-
-  SqliteTransaction transaction(connection);
-  if (transaction.begin_failure()) return fail(*transaction.begin_failure());
-
+std::optional<std::string> apply_notes_change(LocalDataStore& store, SqliteConnection& connection,
+                                              const NotesChange& change) {
+  const auto fail = [&store](const SqliteFailure& failure) { return store.failure_text(save_phrase, failure); };
   auto remove = connection.prepare("DELETE FROM notes WHERE note_key = ?1");
   for (const auto& key : change.remove) {
     remove.reset();
@@ -100,15 +89,28 @@ Outcome<Nothing> change_notes(LocalDataStore& store, const NotesChange& change) 
 
   for (const auto* table : {"SELECT count(*) FROM notes", "SELECT count(*) FROM note_times"}) {
     const auto count = count_rows(store, connection, table);
-    if (!count.ok()) return Outcome<Nothing>::failure(count.error());
+    if (!count.ok()) return count.error();
     if (static_cast<std::size_t>(count.value()) > most_stored_notes) {
-      return Outcome<Nothing>::failure(std::string(save_phrase) + ": there would be " + std::to_string(count.value()) +
-                                       " note keys, and there may be " + std::to_string(most_stored_notes) +
-                                       " at most.");
+      return std::string(save_phrase) + ": there would be " + std::to_string(count.value()) +
+             " note keys, and there may be " + std::to_string(most_stored_notes) + " at most.";
     }
   }
+  return std::nullopt;
+}
 
-  if (auto failure = transaction.commit()) return fail(*failure);
+Outcome<Nothing> change_notes(LocalDataStore& store, const NotesChange& change) {
+  auto opened = store.connection();
+  if (!opened.ok()) return Outcome<Nothing>::failure(opened.error());
+  if (opened.value() == nullptr) {
+    return Outcome<Nothing>::failure(std::string(save_phrase) + ": the local data is open for reading only.");
+  }
+  auto& connection = *opened.value();
+  SqliteTransaction transaction(connection);
+  if (transaction.begin_failure()) {
+    return Outcome<Nothing>::failure(store.failure_text(save_phrase, *transaction.begin_failure()));
+  }
+  if (auto failure = apply_notes_change(store, connection, change)) return Outcome<Nothing>::failure(*failure);
+  if (auto failure = transaction.commit()) return Outcome<Nothing>::failure(store.failure_text(save_phrase, *failure));
   return Nothing{};
 }
 

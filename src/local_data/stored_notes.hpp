@@ -4,6 +4,7 @@
 // its JSON text. Deleted notes keep their time.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,5 +35,10 @@ Outcome<std::string> read_notes(LocalDataStore& store);
 
 // Entries and times are replaced key by key; the rest of both maps stays.
 Outcome<Nothing> change_notes(LocalDataStore& store, const NotesChange& change);
+
+// The same change inside a transaction that the caller holds on the store's connection; the
+// failure's text, or nothing when it went through.
+std::optional<std::string> apply_notes_change(LocalDataStore& store, SqliteConnection& connection,
+                                              const NotesChange& change);
 
 }  // namespace rackward

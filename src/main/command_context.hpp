@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
 
 #include "common/service_settings.hpp"
 #include "platform/file_actions.hpp"
@@ -23,6 +24,8 @@ struct CommandContext {
   // Where this installation keeps its own files (--data-dir, else the per-user data folder); empty
   // when there is none.
   std::filesystem::path data_folder = {};
+  // Such as "0.1.3": what a library file names as the one that wrote it.
+  std::string application_version = {};
 };
 
 }  // namespace rackward

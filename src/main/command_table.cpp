@@ -3,6 +3,8 @@
 #include "main/command_table.hpp"
 
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,10 @@
 
 #include "actions/existing_paths.hpp"
 #include "actions/file_commands.hpp"
+#include "library_data/library_csv_export.hpp"
+#include "library_data/library_export.hpp"
+#include "library_data/library_import.hpp"
+#include "library_data/scan_comparison.hpp"
 #include "local_data/local_data_arguments.hpp"
 #include "local_data/local_data_limits.hpp"
 #include "local_data/local_storage_import.hpp"
@@ -18,6 +24,7 @@
 #include "local_data/scan_history.hpp"
 #include "local_data/stored_notes.hpp"
 #include "local_data/stored_values.hpp"
+#include "local_data/utc_time.hpp"
 #include "notes/account_key_commands.hpp"
 #include "notes/note_opening_report.hpp"
 #include "notes/note_value_commands.hpp"
@@ -98,6 +105,48 @@ template <typename T, typename Print>
 DispatchResult answer_json_text(const Outcome<T>& outcome, Print print) {
   if (!outcome.ok()) return DispatchResult::failed_with(outcome.error());
   return DispatchResult::resolved_with_text(print(outcome.value()));
+}
+
+// A file the user chose in the desktop's dialog: an absolute path.
+std::optional<std::filesystem::path> file_argument(ArgumentReader& arguments, std::string_view name) {
+  auto path = arguments.path(name);
+  if (path && (path->empty() || !path->starts_with('/'))) {
+    arguments.reject(name, "expected an absolute path");
+    return std::nullopt;
+  }
+  if (!path) return std::nullopt;
+  return std::filesystem::path(*path);
+}
+
+// The passphrase of a library file's notes: a text of 1 to 1,024 bytes, or null for none. The caller
+// wipes it; the rejection never repeats it.
+std::optional<std::string> passphrase_argument(ArgumentReader& arguments, bool& given) {
+  const auto* value = arguments.required_value("passphrase");
+  given = false;
+  if (value == nullptr) return std::nullopt;
+  if (value->is_null()) return std::string();
+  if (!value->is_string()) {
+    arguments.reject("passphrase", "expected a string or null, found " + std::string(value->type_name()));
+    return std::nullopt;
+  }
+  auto passphrase = value->get<std::string>();
+  if (passphrase.empty() || passphrase.size() > longest_passphrase) {
+    wipe_text(passphrase);
+    arguments.reject("passphrase", "expected 1 to " + std::to_string(longest_passphrase) + " bytes");
+    return std::nullopt;
+  }
+  given = true;
+  return passphrase;
+}
+
+// This computer as the scans name it, its machine id made when there is none yet.
+ThisComputer this_computer(CommandContext& context) {
+  const auto identity = get_machine_identity(context.file_actions, context.data_folder);
+  return {identity.machine_id, normalize_machine_name(identity.name), normalize_platform(identity.platform)};
+}
+
+std::string current_time_text() {
+  return utc_time_text(std::chrono::system_clock::now());
 }
 
 const auto scan_ids = [](const nlohmann::json& value) {
@@ -392,6 +441,81 @@ constexpr auto commands = std::to_array<CommandEntry>({
        const LocalStorageImport data{std::move(*history), std::move(*active), std::move(*notes),
                                      std::move(*times),   std::move(*values), std::move(*plans)};
        return answer_json_text(import_local_storage(context.local_data, data), import_report_json_text);
+     }},
+
+    // Library files: the library moved between computers without an account (the notes sealed under
+    // a passphrase, or left out), and the active library as CSV for spreadsheets.
+    {"export_library",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto path = file_argument(arguments, "path");
+       const auto contents = arguments.string("contents");
+       if (contents && *contents != "active-scan" && *contents != "history") {
+         arguments.reject("contents", "expected \"active-scan\" or \"history\"");
+       }
+       bool with_notes = false;
+       auto passphrase = passphrase_argument(arguments, with_notes);
+       std::string secret = passphrase.value_or("");
+       const WipedOnExit wiped(secret);
+       if (passphrase) wipe_text(*passphrase);
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       LibraryExport request;
+       request.path = *path;
+       request.contents = *contents == "history" ? LibraryContents::history : LibraryContents::active_scan;
+       request.passphrase = with_notes ? &secret : nullptr;
+       request.limits = moderate_derivation_limits();
+       request.now = current_time_text();
+       request.exported_by = "Rackward " + context.application_version;
+       const auto report = export_library(context.local_data, context.note_keys, request);
+       if (!report.ok()) return DispatchResult::failed_with(report.error());
+       return DispatchResult::resolved_with_ordered(library_export_report_json(*path, report.value()));
+     }},
+    {"inspect_library_file",
+     [](ArgumentReader& arguments, CommandContext&) {
+       const auto path = file_argument(arguments, "path");
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       const auto summary = inspect_library_file(*path);
+       if (!summary.ok()) return DispatchResult::failed_with(summary.error());
+       return DispatchResult::resolved_with_ordered(library_file_summary_json(summary.value()));
+     }},
+    {"import_library",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto path = file_argument(arguments, "path");
+       bool with_passphrase = false;
+       auto passphrase = passphrase_argument(arguments, with_passphrase);
+       std::string secret = passphrase.value_or("");
+       const WipedOnExit wiped(secret);
+       if (passphrase) wipe_text(*passphrase);
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       LibraryImport request;
+       request.path = *path;
+       request.computer = this_computer(context);
+       if (with_passphrase) request.passphrase = [&secret]() -> Outcome<std::string> { return secret; };
+       const auto report = import_library(context.local_data, context.note_keys, request);
+       if (!report.ok()) return DispatchResult::failed_with(report.error());
+       return DispatchResult::resolved_with_ordered(library_import_report_json(report.value()));
+     }},
+    {"compare_scans",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto older = decode_argument(arguments, "olderScanId", arguments.optional_member("olderScanId"), scan_id);
+       const auto newer = decode_argument(arguments, "newerScanId", arguments.optional_member("newerScanId"), scan_id);
+       if (!arguments.rejected() && older.has_value() != newer.has_value()) {
+         arguments.reject(older ? "newerScanId" : "olderScanId", "expected both scan ids or neither");
+       }
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       std::vector<std::string> ids;
+       if (older) ids = {*older, *newer};
+       const NameCollator collator;
+       const auto comparison = compare_stored_scans(context.local_data, this_computer(context), ids, collator);
+       if (!comparison.ok()) return DispatchResult::failed_with(comparison.error());
+       return DispatchResult::resolved_with_ordered(scan_comparison_json(comparison.value()));
+     }},
+    {"export_library_csv",
+     [](ArgumentReader& arguments, CommandContext& context) {
+       const auto path = file_argument(arguments, "path");
+       if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
+       const auto rows = export_library_csv(context.local_data, this_computer(context), *path);
+       if (!rows.ok()) return DispatchResult::failed_with(rows.error());
+       return DispatchResult::resolved_with_ordered({{"path", path->string()}, {"plugins", rows.value()}});
      }},
 });
 

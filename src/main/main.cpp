@@ -1,4 +1,6 @@
 // Start-up: reads the command line, then either answers from the terminal or opens the window.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "main/command_line.hpp"
 #include "main/dispatcher.hpp"
 #include "main/link_policy.hpp"
+#include "main/terminal_commands.hpp"
 #include "platform/application_folders.hpp"
 #include "platform/file_actions.hpp"
 #include "platform/note_key_store.hpp"
@@ -143,25 +146,49 @@ int main(int argc, char** argv) {
       if (rackward::is_app_link(argv[index])) std::memset(argv[index], 'x', std::strlen(argv[index]));
     }
   }
+  if (line.mode == rackward::CommandLine::Mode::help) {
+    std::cout << line.help << std::flush;
+    return 0;
+  }
   const auto file_actions = rackward::make_native_file_actions();
   const auto data_folder = data_folder_of(line);
   // A listing changes nothing, not even the place of earlier files.
   if (line.mode == rackward::CommandLine::Mode::scans) return run_scans(*file_actions, line, data_folder);
-  rackward::move_earlier_application_files();
-  // A data folder found open to other users is closed to them before any command reads from it.
-  if (const auto folder = rackward::application_data_folder(); folder && std::filesystem::is_directory(*folder)) {
-    rackward::private_application_data_folder();
+  const bool only_reads = line.mode == rackward::CommandLine::Mode::diff;
+  if (!only_reads) {
+    rackward::move_earlier_application_files();
+    // A data folder found open to other users is closed to them before any command reads from it.
+    if (const auto folder = rackward::application_data_folder(); folder && std::filesystem::is_directory(*folder)) {
+      rackward::private_application_data_folder();
+    }
   }
   const auto note_keys = rackward::make_native_note_key_store();
   rackward::VendorCatalogueCache vendor_catalogue;
-  rackward::LocalDataStore local_data(data_folder, rackward::LocalDataAccess::read_write);
+  // An export writes a file of its own, not the local data: it reads it as a listing does.
+  const bool reads_local_data = only_reads || line.mode == rackward::CommandLine::Mode::export_library;
+  rackward::LocalDataStore local_data(
+      data_folder, reads_local_data ? rackward::LocalDataAccess::read_only : rackward::LocalDataAccess::read_write);
   rackward::CommandContext context{*file_actions,
                                    vendor_catalogue,
                                    rackward::load_service_settings(),
                                    std::cout,
                                    *note_keys,
                                    local_data,
-                                   data_folder.value_or(std::filesystem::path())};
-  if (line.mode == rackward::CommandLine::Mode::invoke) return run_invoke(context, line);
-  return run_window(context, line);
+                                   data_folder.value_or(std::filesystem::path()),
+                                   application_version};
+  const rackward::TerminalOutput terminal{std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0};
+  switch (line.mode) {
+    case rackward::CommandLine::Mode::invoke:
+      return run_invoke(context, line);
+    case rackward::CommandLine::Mode::scan:
+      return rackward::run_scan_command(context, line, terminal);
+    case rackward::CommandLine::Mode::diff:
+      return rackward::run_diff_command(context, line, terminal);
+    case rackward::CommandLine::Mode::export_library:
+      return rackward::run_export_command(context, line, terminal);
+    case rackward::CommandLine::Mode::import_library:
+      return rackward::run_import_command(context, line, terminal);
+    default:
+      return run_window(context, line);
+  }
 }

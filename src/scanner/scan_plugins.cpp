@@ -86,7 +86,7 @@ std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders
 
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page,
-                                 PackageDatabase& packages, std::size_t readers) {
+                                 PackageDatabase& packages, std::size_t readers, const ScanProgressListener& progress) {
   ScanVendorCatalogue scan_catalogue(catalogue);
   ScanPackages scan_packages(packages, plugin_folders.formats);
   const auto plan = resolve_scan_roots(options, plugin_folders);
@@ -96,8 +96,10 @@ std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders
 
   // found[walk][format]: the slots of the plug-ins that walk found for that format.
   std::vector<std::vector<std::vector<std::size_t>>> found(walks.walks.size());
+  std::size_t plugins_found = 0;
   for (std::size_t index = 0; index < walks.walks.size(); ++index) {
     const auto& shared = walks.walks[index];
+    if (progress) progress({index, walks.walks.size(), shared.folder, plugins_found});
     std::vector<FormatFindings> formats;
     formats.reserve(shared.formats.size());
     for (const auto* format : shared.formats) formats.push_back({*format});
@@ -105,8 +107,12 @@ std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders
     const FormatSet every_format =
         formats.size() == most_formats_per_walk ? ~FormatSet{0} : (FormatSet{1} << formats.size()) - 1;
     scan_plugin_directory(shared.folder, walk, every_format);
-    for (auto& findings : formats) found[index].push_back(std::move(findings.found));
+    for (auto& findings : formats) {
+      plugins_found += findings.found.size();
+      found[index].push_back(std::move(findings.found));
+    }
   }
+  if (progress) progress({walks.walks.size(), walks.walks.size(), {}, plugins_found});
   auto records = reading.finish();
 
   // A record moves out at its last use; a root that repeats another gets a copy.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,11 +31,22 @@ std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page, std::size_t readers);
 
+// Where a scan stands, for a terminal that shows it.
+struct ScanProgress {
+  std::size_t folders_walked = 0;  // folders whose walk has ended
+  std::size_t folders = 0;         // folders to walk (a folder named for several formats is walked once)
+  std::string folder;              // the folder being walked; empty when the walks are over
+  std::size_t plugins_found = 0;   // plug-in files and bundles found so far
+};
+using ScanProgressListener = std::function<void(const ScanProgress&)>;
+
 // The scan with the system's package database: each plug-in that a package owns carries the
 // package's name, and its maker, home page and version as evidence and fallbacks. The database is
-// read once, at the first plug-in found.
+// read once, at the first plug-in found. A listener, when given, is told as each folder's walk
+// begins and once when all have ended.
 std::vector<Plugin> scan_plugins(const ScanOptions& options, const PluginFolders& plugin_folders,
                                  VendorCatalogueSource& catalogue, std::string_view search_page,
-                                 PackageDatabase& packages, std::size_t readers = default_plugin_readers());
+                                 PackageDatabase& packages, std::size_t readers = default_plugin_readers(),
+                                 const ScanProgressListener& progress = {});
 
 }  // namespace rackward

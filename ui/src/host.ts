@@ -317,6 +317,117 @@ export function importLocalStorage(data: LocalStorageImport): Promise<LocalStora
   return invoke<LocalStorageImportReport>("import_local_storage", { ...data });
 }
 
+/** What a library file holds: the active scan alone, or the whole history. */
+export type LibraryContents = "active-scan" | "history";
+
+/** What an export wrote. */
+export interface LibraryExportReport {
+  path: string;
+  scans: number;
+  /** Notes with content in the file. */
+  notes: number;
+  /** Deleted notes whose time the file keeps, so that the deletion reaches the other computer. */
+  deletedNotes: number;
+  /** Keys of notes that this computer's keys do not open: they are not in the file. */
+  notesLeftOut: string[];
+  /** False for an export without notes. */
+  notesSealed: boolean;
+}
+
+/**
+ * Writes the active scan or the whole history, with its vendor edits, to a library file at `path`
+ * (absolute, as the save dialog gives it; written whole or not at all). The notes are sealed under
+ * `passphrase`; null leaves them out.
+ */
+export function exportLibrary(
+  path: string,
+  contents: LibraryContents,
+  passphrase: string | null,
+): Promise<LibraryExportReport> {
+  return invoke<LibraryExportReport>("export_library", { path, contents, passphrase });
+}
+
+/** What a library file holds, read without changing anything: whether to ask for a passphrase. */
+export interface LibraryFileSummary {
+  /** The format's version, such as "1.0". */
+  version: string;
+  exportedAt: string;
+  /** Such as "Rackward 0.1.3". */
+  exportedBy: string;
+  contents: LibraryContents;
+  scans: number;
+  hasNotes: boolean;
+}
+
+/** Reads a library file's header; fails with a sentence for a file that cannot be imported. */
+export function inspectLibraryFile(path: string): Promise<LibraryFileSummary> {
+  return invoke<LibraryFileSummary>("inspect_library_file", { path });
+}
+
+/** What an import changed. The window reads the history and the notes again afterwards. */
+export interface LibraryImportReport {
+  scansAdded: number;
+  /** Another computer's scans replaced by the file's copy, which was changed later. */
+  scansUpdated: number;
+  /** Already here. */
+  scansSkipped: number;
+  /** Not added: an import fills the history to 50 scans at most. */
+  scansLeftOut: number;
+  notesAdded: number;
+  notesUpdated: number;
+  notesDeleted: number;
+  /** Changed here later than in the file, so kept. */
+  notesKept: number;
+  /** The active scan after the import. */
+  activeScanId: string;
+}
+
+/**
+ * Adds a library file's scans to the history and merges its notes, in one transaction: a wrong
+ * passphrase, a damaged file or one of a newer version changes nothing and fails with a sentence.
+ * `passphrase` opens the file's notes; null for a file without notes.
+ */
+export function importLibrary(path: string, passphrase: string | null): Promise<LibraryImportReport> {
+  return invoke<LibraryImportReport>("import_library", { path, passphrase });
+}
+
+/** One side of a comparison of two scans. */
+export interface ComparedScan {
+  id: string;
+  scannedAt: string;
+  machineName: string;
+  platform: string;
+  pluginCount: number;
+}
+
+/** Two stored scans compared, with the changes as the model's `diffScans` gives them. */
+export interface ScanComparison {
+  older: ComparedScan;
+  newer: ComparedScan;
+  counts: { added: number; removed: number; changed: number };
+  vendors: Array<{
+    vendor: string;
+    added: Array<{ name: string; formats: string[]; versions: string[] }>;
+    removed: Array<{ name: string; formats: string[]; versions: string[] }>;
+    changed: Array<{ name: string; formats: string[]; fromVersions: string[]; toVersions: string[] }>;
+  }>;
+}
+
+/**
+ * Compares two stored scans, the older first; with no ids, the newest two of this computer. Fails
+ * with a sentence when a scan is not stored or this computer has fewer than two.
+ */
+export function compareScans(
+  scanIds: { olderScanId: string; newerScanId: string } | null,
+): Promise<ScanComparison> {
+  return invoke<ScanComparison>("compare_scans", scanIds ? { ...scanIds } : {});
+}
+
+/** Writes the active library as CSV (RFC 4180, UTF-8, a header row) to `path`. */
+export function exportLibraryCsv(path: string): Promise<{ path: string; plugins: number }> {
+  return invoke<{ path: string; plugins: number }>("export_library_csv", { path });
+}
+
 /** The application's version, such as "0.1.3". */
 export function appVersion(): Promise<string> {
   return nativeHost().appVersion();

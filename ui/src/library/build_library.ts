@@ -56,13 +56,14 @@ function addOnce(list: string[], value: string): void {
 
 /**
  * The library of one scan from the scanner's records, for the computer that was scanned. Records of
- * one plug-in (the same group key) are merged; the result is sorted by name in the user's locale.
- * `now` is the time stamped on every plug-in.
+ * one plug-in (the same group key) are merged; the result is sorted by name with `compare` (the
+ * user's locale by default). `now` is the time stamped on every plug-in.
  */
 export function buildLibrary(
   records: readonly unknown[],
   machine: MachineIdentity,
   now: string = currentIsoTime(),
+  compare: (left: string, right: string) => number = new Intl.Collator().compare,
 ): LibraryPlugin[] {
   const library = new Map<string, LibraryPlugin>();
   const storeSearch = `${settings.storeDomain}/search`;
@@ -115,8 +116,7 @@ export function buildLibrary(
     addOnce(plugin.paths, textOf(record.path));
     addOnce(plugin.packages, textOf(record.package));
   }
-  const collator = new Intl.Collator();
   return [...library.values()]
     .map(normalizeLibraryPlugin)
-    .sort((left, right) => collator.compare(left.name, right.name));
+    .sort((left, right) => compare(left.name, right.name));
 }

@@ -132,15 +132,23 @@ function addTo(index: Map<string, string[]>, gram: string, key: string): void {
 }
 
 /**
- * `isSamePlugin` of one plug-in against any of many, without comparing every pair: a key that holds
- * another of six or more characters holds that one's first six characters, so the candidates for
- * containment are found by six-character pieces.
+ * The plug-ins of a list that are the same as a given plug-in (`isSamePlugin`), as their indexes in
+ * the list, ascending; found without comparing every pair: a key that holds another of six or more
+ * characters holds that one's first six characters, so the candidates for containment are found by
+ * six-character pieces.
  */
-function samePluginFinder(plugins: readonly NamedRecord[]): (plugin: NamedRecord) => boolean {
-  const keys = new Set(plugins.flatMap(nameKeysOf));
+export function samePluginIndex(plugins: readonly NamedRecord[]): (plugin: NamedRecord) => number[] {
+  const owners = new Map<string, number[]>();
+  plugins.forEach((plugin, index) => {
+    for (const key of nameKeysOf(plugin)) {
+      const list = owners.get(key);
+      if (list) list.push(index);
+      else owners.set(key, [index]);
+    }
+  });
   const byPiece = new Map<string, string[]>();
   const byFirstPiece = new Map<string, string[]>();
-  for (const key of keys) {
+  for (const key of owners.keys()) {
     if (key.length < shortestContainedKey) continue;
     addTo(byFirstPiece, key.slice(0, shortestContainedKey), key);
     const pieces = new Set<string>();
@@ -149,18 +157,25 @@ function samePluginFinder(plugins: readonly NamedRecord[]): (plugin: NamedRecord
     }
     for (const piece of pieces) addTo(byPiece, piece, key);
   }
-  const matches = (key: string): boolean => {
-    if (keys.has(key)) return true;
-    if (key.length < shortestContainedKey) return false;
-    const holders = byPiece.get(key.slice(0, shortestContainedKey)) ?? [];
-    if (holders.some((other) => other.length > key.length && other.includes(key))) return true;
-    for (let start = 0; start + shortestContainedKey <= key.length; start++) {
-      const held = byFirstPiece.get(key.slice(start, start + shortestContainedKey)) ?? [];
-      if (held.some((other) => other.length < key.length && key.includes(other))) return true;
+  return (plugin) => {
+    const found = new Set<number>();
+    const take = (key: string) => {
+      for (const index of owners.get(key) ?? []) found.add(index);
+    };
+    for (const key of nameKeysOf(plugin)) {
+      take(key);
+      if (key.length < shortestContainedKey) continue;
+      for (const other of byPiece.get(key.slice(0, shortestContainedKey)) ?? []) {
+        if (other.length > key.length && other.includes(key)) take(other);
+      }
+      for (let start = 0; start + shortestContainedKey <= key.length; start++) {
+        for (const other of byFirstPiece.get(key.slice(start, start + shortestContainedKey)) ?? []) {
+          if (other.length < key.length && key.includes(other)) take(other);
+        }
+      }
     }
-    return false;
+    return [...found].sort((left, right) => left - right);
   };
-  return (plugin) => nameKeysOf(plugin).some(matches);
 }
 
 const noPaths: ReadonlySet<string> = new Set();
@@ -176,11 +191,11 @@ export function installedTest(
   existingPaths: ReadonlySet<string> = noPaths,
 ): (plugin: NamedRecord) => boolean {
   const scan = latestLocalScan(history, computer);
-  const inLocalScan = samePluginFinder(scan && Array.isArray(scan.plugins) ? scan.plugins : []);
+  const inLocalScan = samePluginIndex(scan && Array.isArray(scan.plugins) ? scan.plugins : []);
   return (plugin) => {
     if (Array.isArray(plugin.paths) && plugin.paths.some((path) => existingPaths.has(textOf(path))))
       return true;
-    return inLocalScan(plugin);
+    return inLocalScan(plugin).length > 0;
   };
 }
 
