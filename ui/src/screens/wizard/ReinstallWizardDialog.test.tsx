@@ -128,6 +128,25 @@ describe("the Reinstall Wizard on screen", () => {
     expect(host.openUrl).toHaveBeenCalledWith("https://ni.example");
   });
 
+  it("shows inside itself, as a status, what became of its own actions since it opened", async () => {
+    const { store, host: shellHost } = renderWizard();
+    act(() => store.getState().window.say("Reinstall info saved locally."));
+    await act(() => store.getState().wizard.openForPlugin(massive));
+    const outcome = () => container.querySelector(".wizard-outcome");
+    expect(outcome()?.getAttribute("role")).toBe("status");
+    expect(outcome()?.textContent).toBe("Rebuild plan ready for Massive X.");
+
+    shellHost.openUrl.mockRejectedValue(new Error("no browser"));
+    await click("Download");
+    expect(outcome()?.textContent).toBe("Could not open plugin website.");
+
+    shellHost.scanPlugins.mockResolvedValue([]);
+    await act(() =>
+      store.getState().library.startScan({ mode: "default", includeFoldersText: "", excludeFoldersText: "" }),
+    );
+    expect(outcome()?.textContent).toBe("Scan complete. 0 plugins found.");
+  });
+
   describe("with packages", () => {
     const packaged = (name: string, vendor: string, packages: string[]) =>
       plugin({ name, vendor, paths: [`/usr/lib/lv2/${name}.lv2`], formats: ["LV2"], packages });

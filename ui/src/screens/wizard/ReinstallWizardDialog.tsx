@@ -10,6 +10,7 @@ import { PackageInstallPanel, pluginInstallLabel, useDistributionFamily } from "
 import { PlanPanel } from "./PlanPanel";
 import { PlanErrorPanel, PlanLoadingPanel } from "./PlanStatusPanels";
 import { SavedInfoCard } from "./SavedInfoCard";
+import { WizardOutcome } from "./WizardOutcome";
 import "./wizard.css";
 
 export function ReinstallWizardDialog({ wizard }: { wizard: WizardState }) {
@@ -46,6 +47,7 @@ export function ReinstallWizardDialog({ wizard }: { wizard: WizardState }) {
           <MissingPluginList wizard={wizard} />
         )}
       </div>
+      <WizardOutcome />
       <div className="dialog__buttons">
         <button type="button" className="button button--quiet" disabled={loading} onClick={closeWizard}>
           Close
