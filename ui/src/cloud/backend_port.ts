@@ -3,10 +3,10 @@
 // so, and every sync ends as signed out.
 import { errorMessage } from "../library/sync_status";
 import type { CloudBackend } from "./backend";
-import type { CloudLogger, CloudPort } from "./cloud_port";
+import type { CloudLogger, CloudNoteSealer, CloudPort } from "./cloud_port";
 import { noProjectText } from "./cloud_port";
 import { runFullSync } from "./full_sync";
-import { writeNoteRow } from "./note_write";
+import { writeNoteChange } from "./note_write";
 import { isSameUser } from "./same_user";
 import { markScanDeleted } from "./scan_delete";
 
@@ -16,11 +16,13 @@ export const signOutTimeoutMilliseconds = 5000;
 export interface BackendPortOptions {
   /** The backend, made once; null when the build names no usable project. */
   connect(): Promise<CloudBackend | null>;
+  /** Seals the notes for the cloud and opens the cloud's. */
+  sealer: CloudNoteSealer;
   logger: CloudLogger;
   setTimeout(callback: () => void, milliseconds: number): unknown;
 }
 
-export function backendPort({ connect, logger, setTimeout }: BackendPortOptions): CloudPort {
+export function backendPort({ connect, sealer, logger, setTimeout }: BackendPortOptions): CloudPort {
   async function connected(): Promise<CloudBackend | null> {
     try {
       return await connect();
@@ -73,11 +75,11 @@ export function backendPort({ connect, logger, setTimeout }: BackendPortOptions)
     },
     async fullSync(request) {
       const backend = await connected();
-      return backend ? runFullSync(backend, logger, request) : { status: "signed-out" };
+      return backend ? runFullSync(backend, sealer, logger, request) : { status: "signed-out" };
     },
-    async writeNote(request) {
+    async writeNote(upload) {
       const backend = await connected();
-      return backend ? writeNoteRow(backend, logger, request) : { status: "signed-out" };
+      return backend ? writeNoteChange(backend, sealer, logger, upload) : { status: "signed-out" };
     },
     async deleteScan(request) {
       const backend = await connected();

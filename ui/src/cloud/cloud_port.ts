@@ -1,7 +1,8 @@
 // The store's one way to the cloud account, in the application's terms: the session and its
 // changes (signed in, signed out, password recovery), the account operations, and the syncs, each
 // finishing with a status. The backend library and its types stay behind this port.
-import type { NoteRow, ScanRow } from "../library/cloud_rows";
+import type { CloudNoteCopy, NoteOutcome, NoteUpload } from "../library/note_sync_state";
+import type { ScanDeletion, ScanOutcome, ScanUpload } from "../library/scan_sync_state";
 
 /** The part of a backend session that the window holds: the user's id and e-mail address. */
 export interface CloudSession {
@@ -28,31 +29,49 @@ export interface SyncTarget {
   isCurrent(): boolean;
 }
 
-/** A full sync: the rows to upload, and the source that asked for it (for the log). */
+/** A full sync: the changes made here to upload, and the source that asked for it (for the log). */
 export interface FullSyncRequest extends SyncTarget {
   source: string;
-  scanRows: ScanRow[];
-  noteRows: NoteRow[];
-}
-
-/**
- * One note row to write: a saved note, or the tombstone of a deleted one. It is written for the user
- * whom the backend holds at that moment, whatever the row names.
- */
-export interface NoteWrite {
-  kind: "note" | "deletion";
-  row: NoteRow;
+  scans: ScanUpload[];
+  scanDeletions: ScanDeletion[];
+  notes: NoteUpload[];
 }
 
 /** A write or a sync that stopped because the user signed out meanwhile ends as "signed-out". */
 export type CloudWriteResult =
   { status: "synced" } | { status: "signed-out" } | { status: "failed"; message: string };
 
-/** A finished full sync: the user's downloaded rows (empty lists when the download failed). */
-export type FullSyncResult =
-  | { status: "synced"; scanRows: unknown[]; noteRows: unknown[] }
+/** A single note written: the cloud's answer to it, unless the write could not be made. */
+export type NoteWriteResult =
+  | { status: "answered"; outcome: NoteOutcome }
   | { status: "signed-out" }
   | { status: "failed"; message: string };
+
+/**
+ * A finished full sync: the cloud's answer to each change sent, the deletions it took, and every
+ * row of the user, the notes opened (empty lists when the download failed).
+ */
+export type FullSyncResult =
+  | {
+      status: "synced";
+      scanOutcomes: ScanOutcome[];
+      deletedScans: string[];
+      noteOutcomes: NoteOutcome[];
+      scanRows: unknown[];
+      noteCopies: CloudNoteCopy[];
+    }
+  | { status: "signed-out" }
+  | { status: "failed"; message: string };
+
+/** Seals note texts for the cloud and opens the cloud's, each bound to its note key. */
+export interface CloudNoteSealer {
+  seal(userId: string, values: Record<string, string>): Promise<Record<string, string>>;
+  /** Each value opened, or null with the reason it does not open. */
+  open(
+    userId: string,
+    values: Record<string, string>,
+  ): Promise<{ values: Record<string, string | null>; unopened: Record<string, string> }>;
+}
 
 /** Log lines carry counts, ids, keys, the source and error messages only. */
 export interface CloudLogger {
@@ -76,12 +95,12 @@ export interface CloudPort {
   signOut(): Promise<void>;
   /** Whether the window and the backend still hold the target's session. */
   isSignedIn(target: SyncTarget): Promise<boolean>;
-  /** Uploads the rows, then downloads every row of the user. */
+  /** Uploads the changes made here, then downloads every row of the user. */
   fullSync(request: FullSyncRequest): Promise<FullSyncResult>;
-  /** Writes one note row; without a session at the backend it ends as signed out. */
-  writeNote(request: NoteWrite): Promise<CloudWriteResult>;
-  /** Marks one scan deleted at `time`; its row stays as a tombstone. */
-  deleteScan(request: SyncTarget & { scanId: string; time: string }): Promise<CloudWriteResult>;
+  /** Writes one note change for the user the backend holds; without one it ends as signed out. */
+  writeNote(upload: NoteUpload): Promise<NoteWriteResult>;
+  /** Marks one scan deleted; its row stays as a tombstone. */
+  deleteScan(request: SyncTarget & ScanDeletion): Promise<CloudWriteResult>;
 }
 
 /** The text of an account operation while the build has no cloud project. */

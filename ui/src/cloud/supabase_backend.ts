@@ -5,8 +5,7 @@
 // it connects.
 import { createClient, type Session, type SupabaseClient } from "@supabase/supabase-js";
 import type { CloudSettings } from "../library/backend_records";
-import { noteConflictTarget, scanConflictTarget } from "../library/cloud_rows";
-import type { CloudBackend } from "./backend";
+import type { CloudBackend, SavedRow } from "./backend";
 import type { CloudSession } from "./cloud_port";
 import type { SessionStorage } from "./sealed_session_storage";
 
@@ -77,24 +76,12 @@ export function supabaseBackend(client: SupabaseClient): CloudBackend {
       return () => data.subscription.unsubscribe();
     },
 
-    upsertScans: async (rows) =>
-      checked(
-        await client.from("scans").upsert(rows, { onConflict: scanConflictTarget }).select("local_scan_id"),
-      ).data?.length ?? 0,
-    upsertNotes: async (rows) =>
-      checked(await client.from("notes").upsert(rows, { onConflict: noteConflictTarget }).select("note_key"))
-        .data?.length ?? 0,
+    saveNotes: async (changes) =>
+      (checked(await client.rpc("save_notes", { changes })).data as SavedRow[] | null) ?? [],
+    saveScans: async (changes) =>
+      (checked(await client.rpc("save_scans", { changes })).data as SavedRow[] | null) ?? [],
     downloadScans: async () =>
       checked(await client.from("scans").select("*").order("scanned_at", { ascending: false })).data ?? [],
     downloadNotes: async () => checked(await client.from("notes").select("*")).data ?? [],
-    async markScanDeleted(userId, scanId, time) {
-      checked(
-        await client
-          .from("scans")
-          .update({ deleted_at: time, updated_at: time })
-          .eq("user_id", userId)
-          .eq("local_scan_id", scanId),
-      );
-    },
   };
 }

@@ -2,8 +2,10 @@
 // its active scan, the notes, the last sync time, the scan settings, one-time flags and the plan
 // cache. Every write reports a refusal instead of throwing, so the change stays in memory.
 import type { LoadingState } from "./local_state";
+import type { NoteSyncState } from "./note_sync_state";
 import type { NotesMap, NoteTimes } from "./notes";
 import type { ScanRecord, ScanSettings } from "./records";
+import type { ScanSyncState } from "./scan_sync_state";
 import type { WriteOutcome } from "./storage";
 
 /** The one-time flags: a prompt or screen that the user has put away for good. */
@@ -17,6 +19,16 @@ export interface LocalData {
   /** The notes and their times together, or neither; writes land in the order they were asked for. */
   saveNotes(notes: NotesMap, noteUpdatedAt: NoteTimes): Promise<WriteOutcome>;
   saveLastSyncAt(time: string): WriteOutcome;
+  /**
+   * The notes' cloud revisions and the notes changed here and on another computer that wait for the
+   * user's choice (the other computer's notes opened). Kept sealed as the notes are.
+   */
+  loadNoteSyncState(): Promise<NoteSyncState>;
+  /** Lands after every notes write asked for before it. */
+  saveNoteSyncState(state: NoteSyncState): Promise<WriteOutcome>;
+  /** The scans' cloud revisions, the deletions the cloud has not taken, and the scans waiting for a choice. */
+  loadScanSyncState(): ScanSyncState;
+  saveScanSyncState(state: ScanSyncState): WriteOutcome;
   saveScanSettings(settings: ScanSettings): WriteOutcome;
   isFlagSet(flag: LocalFlag): boolean;
   setFlag(flag: LocalFlag): WriteOutcome;

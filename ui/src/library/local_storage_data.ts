@@ -1,5 +1,11 @@
 // The window's local data kept in the page's local storage, one key per kind of record, with the
 // notes sealed through the window's note protection.
+import {
+  loadNoteSyncState,
+  loadScanSyncState,
+  storeNoteSyncState,
+  storeScanSyncState,
+} from "./cloud_sync_storage";
 import type { LocalData } from "./local_data";
 import {
   startLoadingLocalState,
@@ -21,6 +27,10 @@ export function localStorageData(storage: KeyValueStorage, protection: NoteProte
     saveActiveScanId: (activeScanId) => storeActiveScanId(storage, activeScanId),
     saveNotes: (notes, noteUpdatedAt) => storeNotes(storage, protection, notes, noteUpdatedAt),
     saveLastSyncAt: (time) => storeLastSyncAt(storage, time),
+    loadNoteSyncState: () => loadNoteSyncState(storage, protection),
+    saveNoteSyncState: (state) => storeNoteSyncState(storage, protection, state),
+    loadScanSyncState: () => loadScanSyncState(storage),
+    saveScanSyncState: (state) => storeScanSyncState(storage, state),
     saveScanSettings: (settings) => storeScanSettings(storage, settings),
     isFlagSet: (flag) => isFlagSet(storage, storageKeys[flag]),
     setFlag: (flag) => setFlag(storage, storageKeys[flag]),

@@ -53,6 +53,10 @@ export interface NoteProtection {
   written(notes: NotesMap): void;
   /** Runs the tasks one after another in the order they came, so that writes land in order. */
   inOrder<T>(task: () => Promise<T>): Promise<T>;
+  /** Seals texts as the notes are sealed (as they stand without a sealer); throws a `NoteSealingError`. */
+  sealTexts(texts: Record<string, string>): Promise<Record<string, string>>;
+  /** Opens texts sealed by `sealTexts`; null for one that does not open. */
+  openTexts(texts: Record<string, string>): Promise<Record<string, string | null>>;
 }
 
 /** Whether a stored entry is a sealed text rather than a note of an earlier version. */
@@ -145,6 +149,45 @@ export function createNoteProtection(sealer: NoteSealer | null): NoteProtection 
       const result = lastTask.then(task, task);
       lastTask = result.catch(() => undefined);
       return result;
+    },
+
+    async sealTexts(texts) {
+      if (!sealer || Object.keys(texts).length === 0) return { ...texts };
+      let sealed: unknown;
+      try {
+        sealed = await sealer.seal(texts);
+      } catch (error) {
+        throw new NoteSealingError(error);
+      }
+      const stored: Record<string, string> = {};
+      for (const key of Object.keys(texts)) {
+        const entry = isRecord(sealed) ? sealed[key] : undefined;
+        if (!isSealedEntry(entry)) throw new NoteSealingError(`no sealed value for ${key}`);
+        stored[key] = entry;
+      }
+      return stored;
+    },
+
+    async openTexts(texts) {
+      const opened: Record<string, string | null> = {};
+      const sealed: Record<string, string> = {};
+      for (const [key, text] of Object.entries(texts)) {
+        if (isSealedEntry(text)) sealed[key] = text;
+        else opened[key] = text;
+      }
+      if (!sealer) return { ...opened, ...Object.fromEntries(Object.keys(sealed).map((key) => [key, null])) };
+      if (Object.keys(sealed).length === 0) return opened;
+      let answer: unknown = {};
+      try {
+        answer = await sealer.open(sealed);
+      } catch {
+        answer = {};
+      }
+      for (const key of Object.keys(sealed)) {
+        const text = isRecord(answer) ? answer[key] : undefined;
+        opened[key] = typeof text === "string" ? text : null;
+      }
+      return opened;
     },
   };
 }

@@ -20,6 +20,8 @@ export const storageKeys = Object.freeze({
   firstScanEducationDismissed: "rackward-first-scan-education-dismissed",
   pluginInventory: "rackward-plugin-inventory",
   rebuildPlanCache: "rackward-rebuild-plan-cache",
+  noteSync: "rackward-note-sync",
+  scanSync: "rackward-scan-sync",
 });
 
 /** The result of a write: a refused write (storage full) names the key and carries the error. */

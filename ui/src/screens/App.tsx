@@ -1,5 +1,6 @@
 // The window's page, from the drag strip down to the footer, with the dialogs over it.
 import { BackupPrompt } from "./BackupPrompt";
+import { CloudChoices } from "./CloudChoices";
 import { Dialogs } from "./Dialogs";
 import { DialogStackProvider, useAnyDialogOpen } from "./dialogs/DialogStack";
 import { EmptyLibraryCard } from "./EmptyLibraryCard";
@@ -44,6 +45,7 @@ function Window({ supportEmail }: { supportEmail: string }) {
           {firstRun && <Onboarding />}
           {showBackupPrompt && <BackupPrompt />}
           <MachineCard />
+          <CloudChoices />
           <Toolbar view={view} />
           {/* Present from the start, so that a screen reader announces its first text too. */}
           <p className={`status-line${status ? "" : " status-line--empty"}`} role="status">

@@ -1,6 +1,7 @@
 // The cloud sync of whole windows, each standing for one computer, against the backend's local
 // stand-in with the real backend client.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { sealedValue } from "../cloud/memory_keyring_for_tests";
 import { type StandIn, startStandIn } from "../cloud/stand_in_for_tests";
 import { useStandIn } from "../cloud/use_stand_in_for_tests";
 import { emptyNote, normalizeNote, serializeNote } from "../library/notes";
@@ -107,9 +108,9 @@ describe("the full sync between two computers", () => {
     expect(fresh.storage.getItem("rackward-last-sync-at")).toBe(state.account.lastSyncAt);
   }, 30_000);
 
-  it("lets a cloud note of the same time replace the local note, but not a cloud scan of the same time", async () => {
+  it("takes the note and the scan that another computer changed between this computer's upload and its download", async () => {
     const time = "2025-04-01T09:00:00.000Z";
-    const { computer: first, email } = await firstComputer([oldScan(time, "First Mac")], {}, {});
+    const { computer: first, email } = await firstComputer([], {}, {});
     const second = computerWith(
       [oldScan(time, "Second Mac")],
       { "vendor:acme": note("Second's text") },
@@ -117,7 +118,7 @@ describe("the full sync between two computers", () => {
     );
     await second.start();
     // Between the second computer's uploads and its downloads, the first writes the same scan and
-    // note at the same time, so that the download meets rows of the same time with other contents.
+    // note through the checked writes, from the revisions the second computer has just made.
     let firstWrites: Promise<unknown> | null = null;
     second.beforeRequest = async (method) => {
       if (method !== "GET") return undefined;
@@ -126,24 +127,32 @@ describe("the full sync between two computers", () => {
       return undefined;
     };
     const writeAsFirst = async () => {
-      await first.client.from("notes").upsert(
-        [
+      const userId = first.store.getState().account.session?.userId ?? "";
+      const notes = await first.client.from("notes").select("note_key, revision");
+      const scans = await first.client.from("scans").select("local_scan_id, revision");
+      const noteWrite = await first.client.rpc("save_notes", {
+        changes: [
           {
-            user_id: first.store.getState().account.session?.userId,
             note_key: "vendor:acme",
-            note: serializeNote(note("First's text")),
-            updated_at: time,
-            deleted_at: null,
+            note: sealedValue(`key-of-${userId}`, "vendor:acme", serializeNote(note("First's text"))),
+            base_revision: notes.data?.[0]?.revision,
           },
         ],
-        { onConflict: "user_id,note_key" },
-      );
-      await first.client.from("scans").update({ machine_name: "First Mac" }).eq("local_scan_id", time);
+      });
+      const scanWrite = await first.client.rpc("save_scans", {
+        changes: [
+          { local_scan_id: time, machine_name: "First Mac", base_revision: scans.data?.[0]?.revision },
+        ],
+      });
+      expect([noteWrite.data?.[0]?.outcome, scanWrite.data?.[0]?.outcome]).toEqual(["saved", "saved"]);
     };
     await signInThroughDialog(second, "signin", email, password);
     await second.settle();
-    expect(second.store.getState().library.history.map((entry) => entry.machineName)).toEqual(["Second Mac"]);
-    expect(normalizeNote(second.store.getState().notes.notes["vendor:acme"]).notes).toBe("First's text");
+    const state = second.store.getState();
+    expect(state.library.history.map((entry) => entry.machineName)).toEqual(["First Mac"]);
+    expect(normalizeNote(state.notes.notes["vendor:acme"]).notes).toBe("First's text");
+    expect([state.notes.sync.conflicts, state.account.scanSync.conflicts]).toEqual([{}, {}]);
+    expect(state.account.syncStatus).toMatch(syncedPattern);
   }, 30_000);
 
   it("removes on the next sync of another computer a scan deleted on one, even against that computer's stale upload", async () => {
@@ -272,7 +281,7 @@ describe("work that overlaps a full sync", () => {
     const held = gate();
     let holding = false;
     second.beforeRequest = async (method, path) => {
-      if (method === "POST" && path.endsWith("/scans") && !holding) {
+      if (method === "POST" && path.endsWith("/rpc/save_scans") && !holding) {
         holding = true;
         await held.opened;
       }

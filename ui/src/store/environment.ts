@@ -2,13 +2,19 @@
 // clock, timers, frames, the network and the console. The window passes the page's own; tests pass
 // controllable ones.
 import { backendPort } from "../cloud/backend_port";
-import type { CloudPort } from "../cloud/cloud_port";
+import type { CloudNoteSealer, CloudPort } from "../cloud/cloud_port";
 import { connectOnce } from "../cloud/connect";
 import { sealedSessionStorage } from "../cloud/sealed_session_storage";
 import * as host from "../host";
 import type { LocalData } from "../library/local_data";
 import { localStorageData } from "../library/local_storage_data";
 import { createNoteProtection, type NoteSealer } from "../library/note_protection";
+
+/** Notes go to the cloud in their clear form, as the earlier versions send them. */
+const clearCloudNotes: CloudNoteSealer = {
+  seal: async (_userId, values) => ({ ...values }),
+  open: async (_userId, values) => ({ values: { ...values }, unopened: {} }),
+};
 
 /** The native side: every wrapper of host.ts. */
 export type Host = typeof host;
@@ -50,7 +56,12 @@ export function browserEnvironment(sealer: NoteSealer | null): AppEnvironment {
   return {
     host,
     data: localStorageData(window.localStorage, createNoteProtection(sealer)),
-    cloud: backendPort({ connect: connectOnce(host.cloudBackend, sessionStorage), logger, setTimeout }),
+    cloud: backendPort({
+      connect: connectOnce(host.cloudBackend, sessionStorage),
+      sealer: clearCloudNotes,
+      logger,
+      setTimeout,
+    }),
     now: () => new Date(),
     afterTwoFrames: () =>
       new Promise((resolve) => {

@@ -5,6 +5,7 @@ import { type Mock, vi } from "vitest";
 import { backendPort } from "../cloud/backend_port";
 import type { CloudPort } from "../cloud/cloud_port";
 import { type MemoryBackend, memoryBackend } from "../cloud/memory_backend_for_tests";
+import { type MemoryKeyring, memoryKeyring } from "../cloud/memory_keyring_for_tests";
 import * as windowHost from "../host";
 import { memoryStorage } from "../library/__tests__/memory_storage";
 import { localStorageData } from "../library/local_storage_data";
@@ -69,7 +70,8 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
     host,
     data: localStorageData(storage, createNoteProtection(options.noteSealer ?? null)),
     cloud:
-      options.cloud?.(logger) ?? backendPort({ connect: async () => null, logger, setTimeout: setTimer }),
+      options.cloud?.(logger) ??
+      backendPort({ connect: async () => null, sealer: memoryKeyring(), logger, setTimeout: setTimer }),
     now: options.now ?? (() => new Date(testTime)),
     afterTwoFrames: options.afterTwoFrames ?? (async () => undefined),
     setTimeout: setTimer,
@@ -109,9 +111,12 @@ export function storeWithHistory(history: ScanRecord[], options: TestStoreOption
   return test;
 }
 
-/** The cloud of a test: the port over an in-memory backend. */
-export function cloudOver(backend: MemoryBackend): (logger: Logger) => CloudPort {
-  return (logger) => backendPort({ connect: async () => backend, logger, setTimeout });
+/** The cloud of a test: the port over an in-memory backend, with the first account's key held here. */
+export function cloudOver(
+  backend: MemoryBackend,
+  keyring: MemoryKeyring = memoryKeyring({ "user-1": "key-1" }),
+): (logger: Logger) => CloudPort {
+  return (logger) => backendPort({ connect: async () => backend, sealer: keyring, logger, setTimeout });
 }
 
 /** An in-memory backend with one account, signed in. */

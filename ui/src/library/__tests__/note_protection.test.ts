@@ -162,7 +162,7 @@ describe("sealed notes in local storage", () => {
     expect(write).toMatchObject({ ok: false, key: storageKeys.notes });
     expect(!write.ok && write.error).toBeInstanceOf(NoteSealingError);
     expect(change.notes["vendor:a"]).toMatchObject({ licenseKey: licence });
-    expect(noteChangeStatus("save", write, false)).toBe(noteSealingFailedText);
+    expect(noteChangeStatus("save", write, "local")).toBe(noteSealingFailedText);
     expect(storage.snapshot()).toEqual(before);
   });
 

@@ -145,6 +145,7 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
     ...initialAccount,
     ...syncActions(context),
     restoreLastSyncAt: (lastSyncAt) => set({ lastSyncAt }),
+    restoreScanSync: (scanSync) => set({ scanSync }),
 
     async watch() {
       const restored = await env.cloud.restoreSession();

@@ -1,11 +1,17 @@
 // The reinstall notes and their dialog. A save or delete holds the change at once, stores it, then
 // hands it to the cloud sync; the dialog closes and the status line speaks once both have answered.
+// A note changed here and on another computer shows both versions until the user chooses one.
 import type { NoteChange } from "../../library/note_changes";
 import { deletedNote, noteChangeStatus, savedNote } from "../../library/note_changes";
+import { keepLocalVersion, takeCloudVersion } from "../../library/note_sync_state";
+import { noteTitleOf } from "../../library/note_titles";
 import { normalizeNote } from "../../library/notes";
 import type { SliceContext } from "../app_state";
 import type { NotesDialogState, NotesFields, NotesSlice } from "./state";
 import { initialNotes } from "./state";
+
+/** The status line when the user took the other computer's version. */
+export const otherVersionKeptText = "Kept the reinstall info from the other computer.";
 
 export function notesSlice(context: SliceContext<NotesFields>): NotesSlice {
   const { set, get, env } = context;
@@ -23,12 +29,22 @@ export function notesSlice(context: SliceContext<NotesFields>): NotesSlice {
     set({ notes: change.notes, noteUpdatedAt: change.noteUpdatedAt });
     const write = await env.data.saveNotes(change.notes, change.noteUpdatedAt);
     if (!write.ok) env.logger.error(`Could not store ${write.key}:`, write.error);
-    const { account } = get();
-    const reached = change.note
-      ? await account.syncNote(change.key, change.note, change.time)
-      : await account.syncNoteDeletion(change.key, change.time);
+    const answer = await get().account.syncNote(change.key, change.kind);
     if (notes().dialog?.key === change.key) set({ dialog: null });
-    get().window.say(noteChangeStatus(change.kind, write, reached));
+    get().window.say(noteChangeStatus(change.kind, write, answer));
+  }
+
+  function openDialog(kind: NotesDialogState["kind"], key: string, title: string) {
+    set({
+      dialog: {
+        kind,
+        key,
+        title,
+        working: normalizeNote(notes().notes[key]),
+        passwordShown: false,
+        busy: false,
+      },
+    });
   }
 
   return {
@@ -41,18 +57,14 @@ export function notesSlice(context: SliceContext<NotesFields>): NotesSlice {
       // Only the key: the entry stays stored as it is and is never shown or logged.
       for (const key of opened.unopenedKeys) env.logger.error("Reinstall note could not be opened:", key);
     },
+    restoreSync: (sync) => set({ sync }),
 
-    openDialog: (kind, key, title) =>
-      set({
-        dialog: {
-          kind,
-          key,
-          title,
-          working: normalizeNote(notes().notes[key]),
-          passwordShown: false,
-          busy: false,
-        },
-      }),
+    openDialog,
+    openConflict(key) {
+      const { history, activeScanId } = get().library;
+      const { kind, title } = noteTitleOf(key, history, activeScanId);
+      openDialog(kind, key, title);
+    },
     edit(changes) {
       const { dialog } = notes();
       if (dialog) set({ dialog: { ...dialog, working: { ...dialog.working, ...changes } } });
@@ -72,9 +84,33 @@ export function notesSlice(context: SliceContext<NotesFields>): NotesSlice {
       if (dialog) await finishChange(deletedNote(notes(), dialog.key, env.now().toISOString()));
     },
 
-    async applySynced({ notes: merged, noteUpdatedAt }) {
-      set({ notes: merged, noteUpdatedAt });
-      get().window.reportWrite(await env.data.saveNotes(merged, noteUpdatedAt));
+    async keepThisVersion() {
+      const { dialog, sync } = notes();
+      if (!dialog || !(dialog.key in sync.conflicts)) return;
+      const kept = keepLocalVersion(sync, dialog.key);
+      set({ sync: kept });
+      // The choice is stored before the note, so that the note is sent over the other one even
+      // when the window closes in between.
+      get().window.reportWrite(await env.data.saveNoteSyncState(kept));
+      const started = beginChange();
+      if (started)
+        await finishChange(savedNote(notes(), started.key, started.working, env.now().toISOString()));
+    },
+
+    async takeOtherVersion() {
+      const { dialog, sync } = notes();
+      if (!dialog?.key || !sync.conflicts[dialog.key] || sync.conflicts[dialog.key]?.unreadable) return;
+      const { notes: held, noteUpdatedAt } = notes();
+      await get().notes.applySynced(takeCloudVersion({ notes: held, noteUpdatedAt, sync }, dialog.key));
+      set({ dialog: null });
+      get().window.say(otherVersionKeptText);
+    },
+
+    async applySynced({ notes: merged, noteUpdatedAt, sync }) {
+      set({ notes: merged, noteUpdatedAt, sync });
+      // The notes first: a sync state that lands without them only makes a note be sent again.
+      const write = await env.data.saveNotes(merged, noteUpdatedAt);
+      if (get().window.reportWrite(write)) get().window.reportWrite(await env.data.saveNoteSyncState(sync));
     },
   };
 }

@@ -1,6 +1,7 @@
 // The reinstall notes: every note with its change time, and the notes dialog with its working copy.
-import type { NotesState } from "../../library/local_state";
 import type { OpenedNotes } from "../../library/note_protection";
+import type { NoteSyncState, NotesWithSync } from "../../library/note_sync_state";
+import { emptyNoteSyncState } from "../../library/note_sync_state";
 import type { NotesMap, NoteTimes, ReinstallNote } from "../../library/notes";
 
 export type NoteKind = "vendor" | "plugin";
@@ -18,6 +19,8 @@ export interface NotesDialogState {
 export interface NotesFields {
   notes: NotesMap;
   noteUpdatedAt: NoteTimes;
+  /** The notes' cloud revisions and the notes changed on another computer too. */
+  sync: NoteSyncState;
   dialog: NotesDialogState | null;
 }
 
@@ -26,16 +29,29 @@ export interface NotesActions {
   restoreTimes(noteUpdatedAt: NoteTimes): void;
   /** Holds the notes opened at start; a note saved while they were being opened is the newer one. */
   restoreOpened(opened: OpenedNotes): void;
+  /** Holds the cloud sync state read at start; nothing is written. */
+  restoreSync(sync: NoteSyncState): void;
   openDialog(kind: NoteKind, key: string, title: string): void;
+  /** Opens the dialog of a note changed on another computer too, from the list of such notes. */
+  openConflict(key: string): void;
   edit(changes: Partial<ReinstallNote>): void;
   togglePassword(): void;
   cancel(): void;
   save(): Promise<void>;
   remove(): Promise<void>;
-  /** Holds and stores the notes that a cloud sync merged. */
-  applySynced(state: NotesState): Promise<void>;
+  /** "Keep this version": the dialog's note goes over the other computer's, here and in the cloud. */
+  keepThisVersion(): Promise<void>;
+  /** "Use the other version": the other computer's note replaces the one here. */
+  takeOtherVersion(): Promise<void>;
+  /** Holds and stores the notes and their sync state that a cloud operation left. */
+  applySynced(state: NotesWithSync): Promise<void>;
 }
 
 export type NotesSlice = NotesFields & NotesActions;
 
-export const initialNotes: NotesFields = { notes: {}, noteUpdatedAt: {}, dialog: null };
+export const initialNotes: NotesFields = {
+  notes: {},
+  noteUpdatedAt: {},
+  sync: emptyNoteSyncState,
+  dialog: null,
+};

@@ -18,8 +18,10 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
     state.account.restoreLastSyncAt(lastSyncAt);
     state.settings.restore(scanSettings);
     state.dialogs.restoreBackupPrompt(backupPromptDismissed);
+    state.account.restoreScanSync(env.data.loadScanSyncState());
     get().window.reportWrite(loading.write);
     get().notes.restoreOpened(await loading.opening);
+    get().notes.restoreSync(await env.data.loadNoteSyncState());
   }
 
   async function refreshVendorAliases() {
