@@ -32,6 +32,13 @@ export interface SavedRow {
   [column: string]: unknown;
 }
 
+/** The user's row of `note_keys`: the account's notes key wrapped under the password and the recovery code. */
+export interface NoteKeyRow {
+  password_wrapped: string;
+  recovery_wrapped: string | null;
+  revision: number;
+}
+
 export interface CloudBackend {
   signUp(email: string, password: string): Promise<CloudSession | null>;
   signIn(email: string, password: string): Promise<CloudSession | null>;
@@ -51,4 +58,17 @@ export interface CloudBackend {
   downloadScans(): Promise<unknown[]>;
   /** Every note row of the user, tombstones too. */
   downloadNotes(): Promise<unknown[]>;
+
+  /** The user's wrapped notes key, or null when the account has none yet. */
+  readNoteKey(): Promise<NoteKeyRow | null>;
+  /** Stores the first wrapped notes key; "exists" when another computer stored one first. */
+  insertNoteKey(
+    row: Pick<NoteKeyRow, "password_wrapped" | "recovery_wrapped">,
+  ): Promise<"inserted" | "exists">;
+  /** Replaces wrapped forms while the row is at `revision`; false when it was replaced meanwhile. */
+  updateNoteKey(
+    userId: string,
+    revision: number,
+    changes: Partial<Pick<NoteKeyRow, "password_wrapped" | "recovery_wrapped">>,
+  ): Promise<boolean>;
 }

@@ -1,10 +1,13 @@
 // The cloud port over the hosted backend, connected the first time an operation needs it. Without a
 // usable project (or when connecting fails) every account operation fails with the text that says
 // so, and every sync ends as signed out.
+
+import type { WrappedAccountKey } from "../host";
 import { errorMessage } from "../library/sync_status";
+import { isRecord } from "../library/values";
 import type { CloudBackend } from "./backend";
 import type { CloudLogger, CloudNoteSealer, CloudPort } from "./cloud_port";
-import { noProjectText } from "./cloud_port";
+import { noProjectText, unusableNoteKeyText } from "./cloud_port";
 import { runFullSync } from "./full_sync";
 import { writeNoteChange } from "./note_write";
 import { isSameUser } from "./same_user";
@@ -21,6 +24,21 @@ export interface BackendPortOptions {
   logger: CloudLogger;
   setTimeout(callback: () => void, milliseconds: number): unknown;
 }
+
+/** A wrapped key as the cloud stores it (its JSON text) read back; anything else is refused. */
+function wrappedKeyOf(text: string): WrappedAccountKey {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    throw new Error(unusableNoteKeyText);
+  }
+  if (!isRecord(parsed) || parsed.version !== 1) throw new Error(unusableNoteKeyText);
+  return parsed as unknown as WrappedAccountKey;
+}
+
+const wrappedText = (key: WrappedAccountKey | null | undefined) =>
+  key === undefined ? undefined : key === null ? null : JSON.stringify(key);
 
 export function backendPort({ connect, sealer, logger, setTimeout }: BackendPortOptions): CloudPort {
   async function connected(): Promise<CloudBackend | null> {
@@ -84,6 +102,30 @@ export function backendPort({ connect, sealer, logger, setTimeout }: BackendPort
     async deleteScan(request) {
       const backend = await connected();
       return backend ? markScanDeleted(backend, logger, request) : { status: "signed-out" };
+    },
+    async readNoteKey() {
+      const row = await (await project()).readNoteKey();
+      if (!row) return null;
+      return {
+        passwordWrapped: wrappedKeyOf(row.password_wrapped),
+        recoveryWrapped: row.recovery_wrapped ? wrappedKeyOf(row.recovery_wrapped) : null,
+        revision: row.revision,
+      };
+    },
+    async storeNoteKey(key) {
+      const answer = await (await project()).insertNoteKey({
+        password_wrapped: JSON.stringify(key.passwordWrapped),
+        recovery_wrapped: wrappedText(key.recoveryWrapped) ?? null,
+      });
+      return answer === "inserted" ? "stored" : "exists";
+    },
+    async replaceNoteKey(userId, revision, changes) {
+      const password = wrappedText(changes.passwordWrapped);
+      const recovery = wrappedText(changes.recoveryWrapped);
+      return (await project()).updateNoteKey(userId, revision, {
+        ...(password ? { password_wrapped: password } : {}),
+        ...(recovery !== undefined ? { recovery_wrapped: recovery } : {}),
+      });
     },
   };
 }

@@ -1,6 +1,7 @@
 // The store's one way to the cloud account, in the application's terms: the session and its
 // changes (signed in, signed out, password recovery), the account operations, and the syncs, each
 // finishing with a status. The backend library and its types stay behind this port.
+import type { NewAccountKey, WrappedAccountKey } from "../host";
 import type { CloudNoteCopy, NoteOutcome, NoteUpload } from "../library/note_sync_state";
 import type { ScanDeletion, ScanOutcome, ScanUpload } from "../library/scan_sync_state";
 
@@ -73,6 +74,27 @@ export interface CloudNoteSealer {
   ): Promise<{ values: Record<string, string | null>; unopened: Record<string, string> }>;
 }
 
+/**
+ * The account notes keys that this computer holds (the native side's credential store): made,
+ * unwrapped with the password or the recovery code, wrapped again, and used to seal and open.
+ */
+export interface AccountKeyring extends CloudNoteSealer {
+  create(userId: string, password: string): Promise<NewAccountKey>;
+  unlock(userId: string, password: string, wrapped: WrappedAccountKey): Promise<void>;
+  unlockWithRecoveryCode(userId: string, recoveryCode: string, wrapped: WrappedAccountKey): Promise<void>;
+  /** The key held here wrapped under a new password. */
+  rewrap(userId: string, newPassword: string): Promise<WrappedAccountKey>;
+  has(userId: string): Promise<boolean>;
+}
+
+/** The account's notes key as the cloud keeps it: wrapped under the password and the recovery code. */
+export interface CloudNoteKey {
+  passwordWrapped: WrappedAccountKey;
+  recoveryWrapped: WrappedAccountKey | null;
+  /** The row's revision: a replacement names it. */
+  revision: number;
+}
+
 /** Log lines carry counts, ids, keys, the source and error messages only. */
 export interface CloudLogger {
   log(label: string, detail?: unknown): void;
@@ -101,7 +123,21 @@ export interface CloudPort {
   writeNote(upload: NoteUpload): Promise<NoteWriteResult>;
   /** Marks one scan deleted; its row stays as a tombstone. */
   deleteScan(request: SyncTarget & ScanDeletion): Promise<CloudWriteResult>;
+  /** The signed-in account's wrapped notes key, or null when it has none yet. */
+  readNoteKey(): Promise<CloudNoteKey | null>;
+  /** Stores the account's first wrapped notes key; "exists" when another computer stored one first. */
+  storeNoteKey(key: Omit<CloudNoteKey, "revision">): Promise<"stored" | "exists">;
+  /** Replaces wrapped forms from `revision`; false when another computer replaced them meanwhile. */
+  replaceNoteKey(
+    userId: string,
+    revision: number,
+    changes: Partial<Omit<CloudNoteKey, "revision">>,
+  ): Promise<boolean>;
 }
+
+/** The text when the cloud's wrapped notes key is not in a form this version reads. */
+export const unusableNoteKeyText =
+  "The notes key kept in the cloud cannot be used: its form is not one this version reads.";
 
 /** The text of an account operation while the build has no cloud project. */
 export const noProjectText = "Cloud accounts are not available in this build.";

@@ -3,7 +3,7 @@
 // security refuses it), the checked writes write a row only at the revision the client saw, and the
 // server's clock stamps every write. A test sees every call, and can hold one up or fail it.
 import type { NoteRow, ScanRow } from "../library/cloud_rows";
-import type { CloudBackend, NoteChangeRow, SavedRow, ScanChangeRow } from "./backend";
+import type { CloudBackend, NoteChangeRow, NoteKeyRow, SavedRow, ScanChangeRow } from "./backend";
 import type { AccountChange, CloudSession } from "./cloud_port";
 
 export type BackendOperation = Exclude<keyof CloudBackend, "watchSession">;
@@ -19,6 +19,8 @@ export interface MemoryBackend extends CloudBackend {
   beforeCall: (operation: BackendOperation) => void | Promise<void>;
   scans: StoredScanRow[];
   notes: StoredNoteRow[];
+  /** The wrapped notes key of each user id. */
+  noteKeys: Map<string, NoteKeyRow>;
   /** The server's clock: the time each write is stamped with. */
   serverTime: () => string;
   /** Makes `email` an account with `password`, and answers its session. */
@@ -147,6 +149,7 @@ export function memoryBackend(): MemoryBackend {
     beforeCall: () => undefined,
     scans: [],
     notes: [],
+    noteKeys: new Map(),
     serverTime: steppingClock(),
     addAccount(email, password) {
       const made = { userId: `user-${accounts.size + 1}`, email };
@@ -221,6 +224,24 @@ export function memoryBackend(): MemoryBackend {
       await called("downloadNotes");
       const user = signedInUser();
       return structuredClone(backend.notes.filter((row) => row.user_id === user));
+    },
+    readNoteKey: async () => {
+      await called("readNoteKey");
+      return structuredClone(backend.noteKeys.get(signedInUser()) ?? null);
+    },
+    insertNoteKey: async (row) => {
+      await called("insertNoteKey");
+      const user = signedInUser();
+      if (backend.noteKeys.has(user)) return "exists";
+      backend.noteKeys.set(user, { ...structuredClone(row), revision: 1 });
+      return "inserted";
+    },
+    updateNoteKey: async (userId, revision, changes) => {
+      await called("updateNoteKey");
+      const held = backend.noteKeys.get(signedInUser());
+      if (userId !== signedInUser() || held?.revision !== revision) return false;
+      backend.noteKeys.set(userId, { ...held, ...structuredClone(changes), revision: revision + 1 });
+      return true;
     },
   };
 

@@ -33,8 +33,10 @@ export async function openNoteRows(
   for (const row of rows)
     if (isRecord(row) && !row.deleted_at && textOf(row.note) !== "")
       live[textOf(row.note_key)] = textOf(row.note);
-  const opened =
-    Object.keys(live).length > 0 ? await sealer.open(userId, live) : { values: {}, unopened: {} };
+  let opened: Awaited<ReturnType<CloudNoteSealer["open"]>> = { values: {}, unopened: {} };
+  // Without the account's key here, every sealed copy stays unopened; the notes here stay as they are.
+  if (Object.keys(live).length > 0)
+    opened = await sealer.open(userId, live).catch(() => ({ values: {}, unopened: {} }));
   const copies: CloudNoteCopy[] = [];
   for (const row of rows) {
     if (!isRecord(row)) continue;

@@ -5,7 +5,7 @@
 // it connects.
 import { createClient, type Session, type SupabaseClient } from "@supabase/supabase-js";
 import type { CloudSettings } from "../library/backend_records";
-import type { CloudBackend, SavedRow } from "./backend";
+import type { CloudBackend, NoteKeyRow, SavedRow } from "./backend";
 import type { CloudSession } from "./cloud_port";
 import type { SessionStorage } from "./sealed_session_storage";
 
@@ -18,6 +18,9 @@ export interface SupabaseBackendOptions {
   /** The network; the page's own fetch when absent. */
   fetch?: typeof fetch;
 }
+
+/** PostgreSQL's code for a row that is there already. */
+const uniqueViolation = "23505";
 
 /** What the window keeps of a backend session; none without a signed-in user. */
 function cloudSessionOf(session: Session | null | undefined): CloudSession | null {
@@ -83,5 +86,25 @@ export function supabaseBackend(client: SupabaseClient): CloudBackend {
     downloadScans: async () =>
       checked(await client.from("scans").select("*").order("scanned_at", { ascending: false })).data ?? [],
     downloadNotes: async () => checked(await client.from("notes").select("*")).data ?? [],
+
+    async readNoteKey() {
+      const rows = checked(await client.from("note_keys").select("*")).data ?? [];
+      return (rows[0] as NoteKeyRow | undefined) ?? null;
+    },
+    async insertNoteKey(row) {
+      const { error } = await client.from("note_keys").insert(row);
+      if (error && (error as { code?: string }).code === uniqueViolation) return "exists";
+      if (error) throw error;
+      return "inserted";
+    },
+    async updateNoteKey(userId, revision, changes) {
+      const answer = await client
+        .from("note_keys")
+        .update(changes)
+        .eq("user_id", userId)
+        .eq("revision", revision)
+        .select();
+      return (checked(answer).data ?? []).length > 0;
+    },
   };
 }

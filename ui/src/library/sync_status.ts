@@ -42,6 +42,8 @@ export interface SyncTrouble {
   /** The cloud's refusal of each note it would not take (too large), as it words it. */
   refusedNotes: string[];
   refusedScans: string[];
+  /** This computer does not hold the account's notes key: the notes stay here. */
+  notesLocked: boolean;
 }
 
 export const noSyncTrouble: SyncTrouble = Object.freeze({
@@ -49,7 +51,12 @@ export const noSyncTrouble: SyncTrouble = Object.freeze({
   scanConflicts: 0,
   refusedNotes: [],
   refusedScans: [],
+  notesLocked: false,
 });
+
+/** The notes wait on this computer until it holds the account's notes key. */
+export const noteKeyMissingSyncText =
+  "Reinstall notes stay on this computer until you unlock your cloud notes with your password.";
 
 function counted(count: number, one: string, many: string): string {
   return `${count} ${count === 1 ? one : many}`;
@@ -80,6 +87,7 @@ export function fullSyncText(time: string, trouble: SyncTrouble): string {
   const parts = [conflictsText(trouble.noteConflicts, trouble.scanConflicts) || syncedText(time)];
   if (trouble.refusedNotes.length > 0) parts.push(refusedText(trouble.refusedNotes, "note", "notes"));
   if (trouble.refusedScans.length > 0) parts.push(refusedText(trouble.refusedScans, "scan", "scans"));
+  if (trouble.notesLocked) parts.push(noteKeyMissingSyncText);
   return parts.join(" ");
 }
 

@@ -7,7 +7,13 @@ import { useStandIn } from "../cloud/use_stand_in_for_tests";
 import { emptyNote, normalizeNote, serializeNote } from "../library/notes";
 import type { ScanRecord } from "../library/records";
 import { singleWizard } from "../library/reinstall_wizard";
-import { type Computer, makeComputer, newEmail, signInThroughDialog } from "./cloud_test_support";
+import {
+  accountKeys,
+  type Computer,
+  makeComputer,
+  newEmail,
+  signInThroughDialog,
+} from "./cloud_test_support";
 import { plugin, scan, seed } from "./test_support";
 
 let standIn: StandIn;
@@ -108,7 +114,7 @@ describe("the full sync between two computers", () => {
     expect(fresh.storage.getItem("rackward-last-sync-at")).toBe(state.account.lastSyncAt);
   }, 30_000);
 
-  it("takes the note and the scan that another computer changed between this computer's upload and its download", async () => {
+  it("takes the note and the scan that another computer changed before this computer's download", async () => {
     const time = "2025-04-01T09:00:00.000Z";
     const { computer: first, email } = await firstComputer([], {}, {});
     const second = computerWith(
@@ -117,11 +123,13 @@ describe("the full sync between two computers", () => {
       { "vendor:acme": time },
     );
     await second.start();
-    // Between the second computer's uploads and its downloads, the first writes the same scan and
-    // note through the checked writes, from the revisions the second computer has just made.
+    await signInThroughDialog(second, "signin", email, password);
+    await second.settle();
+    // During the second computer's next sync, before its downloads, the first writes the same scan
+    // and note through the checked writes, from the revisions the second computer made.
     let firstWrites: Promise<unknown> | null = null;
-    second.beforeRequest = async (method) => {
-      if (method !== "GET") return undefined;
+    second.beforeRequest = async (method, path) => {
+      if (method !== "GET" || !/\/(scans|notes)$/.test(path)) return undefined;
       firstWrites ??= writeAsFirst();
       await firstWrites;
       return undefined;
@@ -134,7 +142,11 @@ describe("the full sync between two computers", () => {
         changes: [
           {
             note_key: "vendor:acme",
-            note: sealedValue(`key-of-${userId}`, "vendor:acme", serializeNote(note("First's text"))),
+            note: sealedValue(
+              accountKeys.keys.get(userId) ?? "",
+              "vendor:acme",
+              serializeNote(note("First's text")),
+            ),
             base_revision: notes.data?.[0]?.revision,
           },
         ],
@@ -146,7 +158,7 @@ describe("the full sync between two computers", () => {
       });
       expect([noteWrite.data?.[0]?.outcome, scanWrite.data?.[0]?.outcome]).toEqual(["saved", "saved"]);
     };
-    await signInThroughDialog(second, "signin", email, password);
+    second.state().account.requestFullSync("vendor-edit");
     await second.settle();
     const state = second.store.getState();
     expect(state.library.history.map((entry) => entry.machineName)).toEqual(["First Mac"]);

@@ -46,7 +46,7 @@ function asyncStorage(storage: ReturnType<typeof memoryStorage>) {
 }
 
 /** The account keys that every computer of the tests holds. */
-const accountKeys = memoryKeyring({}, { makeMissing: true });
+export const accountKeys = memoryKeyring({}, { makeMissing: true });
 
 export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): Computer {
   const sessionStorage = options.sessionStorage ?? memoryStorage();
@@ -67,8 +67,9 @@ export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): C
   const test = makeTestStore({
     stored: options.stored,
     storage: options.storage,
-    cloud: (logger) =>
-      backendPort({ connect: async () => supabaseBackend(client), sealer: accountKeys, logger, setTimeout }),
+    cloud: (logger, keys) =>
+      backendPort({ connect: async () => supabaseBackend(client), sealer: keys, logger, setTimeout }),
+    keyring: accountKeys,
     // The cloud compares the times of rows with its own, so the computers keep the real time.
     now: () => new Date(),
   });

@@ -2,7 +2,7 @@
 // clock, timers, frames, the network and the console. The window passes the page's own; tests pass
 // controllable ones.
 import { backendPort } from "../cloud/backend_port";
-import type { CloudNoteSealer, CloudPort } from "../cloud/cloud_port";
+import type { AccountKeyring, CloudPort } from "../cloud/cloud_port";
 import { connectOnce } from "../cloud/connect";
 import { sealedSessionStorage } from "../cloud/sealed_session_storage";
 import * as host from "../host";
@@ -10,10 +10,20 @@ import type { LocalData } from "../library/local_data";
 import { localStorageData } from "../library/local_storage_data";
 import { createNoteProtection, type NoteSealer } from "../library/note_protection";
 
-/** Notes go to the cloud in their clear form, as the earlier versions send them. */
-const clearCloudNotes: CloudNoteSealer = {
-  seal: async (_userId, values) => ({ ...values }),
-  open: async (_userId, values) => ({ values: { ...values }, unopened: {} }),
+/** The account notes keys in the native side's credential store. */
+const nativeAccountKeys: AccountKeyring = {
+  create: (userId, password) => host.createAccountKey(userId, password),
+  unlock: async (userId, password, wrapped) => {
+    await host.unlockAccountKey(userId, password, wrapped);
+  },
+  unlockWithRecoveryCode: async (userId, recoveryCode, wrapped) => {
+    await host.unlockAccountKeyWithRecoveryCode(userId, recoveryCode, wrapped);
+  },
+  rewrap: async (userId, newPassword) =>
+    (await host.rewrapAccountKey(userId, newPassword)).passwordWrappedKey,
+  has: (userId) => host.hasAccountKey(userId),
+  seal: (userId, values) => host.sealCloudNoteValues(userId, values),
+  open: (userId, values) => host.openCloudNoteValues(userId, values),
 };
 
 /** The native side: every wrapper of host.ts. */
@@ -30,6 +40,8 @@ export interface AppEnvironment {
   /** What the window keeps on this computer between runs. */
   data: LocalData;
   cloud: CloudPort;
+  /** The account notes keys this computer holds; the cloud port seals and opens notes with them. */
+  keys: AccountKeyring;
   now(): Date;
   /** Resolves once the next two display frames have been drawn. */
   afterTwoFrames(): Promise<void>;
@@ -58,10 +70,11 @@ export function browserEnvironment(sealer: NoteSealer | null): AppEnvironment {
     data: localStorageData(window.localStorage, createNoteProtection(sealer)),
     cloud: backendPort({
       connect: connectOnce(host.cloudBackend, sessionStorage),
-      sealer: clearCloudNotes,
+      sealer: nativeAccountKeys,
       logger,
       setTimeout,
     }),
+    keys: nativeAccountKeys,
     now: () => new Date(),
     afterTwoFrames: () =>
       new Promise((resolve) => {

@@ -3,7 +3,7 @@
 // unless a test gives a cloud, and a logger that records instead of printing.
 import { type Mock, vi } from "vitest";
 import { backendPort } from "../cloud/backend_port";
-import type { CloudPort } from "../cloud/cloud_port";
+import type { AccountKeyring, CloudPort, CloudSession } from "../cloud/cloud_port";
 import { type MemoryBackend, memoryBackend } from "../cloud/memory_backend_for_tests";
 import { type MemoryKeyring, memoryKeyring } from "../cloud/memory_keyring_for_tests";
 import * as windowHost from "../host";
@@ -47,7 +47,10 @@ export interface TestStoreOptions {
   stored?: Record<string, string>;
   /** The local storage itself, for a window that restarts over the same storage. */
   storage?: ReturnType<typeof memoryStorage>;
-  cloud?: (logger: Logger) => CloudPort;
+  /** The cloud, made with the test's logger and the account keys of the window. */
+  cloud?: (logger: Logger, keys: AccountKeyring) => CloudPort;
+  /** The account keys this computer holds; the first account's key when absent. */
+  keyring?: MemoryKeyring;
   now?: () => Date;
   afterTwoFrames?: () => Promise<void>;
   noteSealer?: NoteSealer;
@@ -66,12 +69,14 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
   const setTimer = (callback: () => void, milliseconds: number) => setTimeout(callback, milliseconds);
   const host = options.host ?? fakeHost();
   const fetch = vi.fn<AppEnvironment["fetch"]>();
+  const keys = options.keyring ?? memoryKeyring({ "user-1": "key-1" });
   const env: AppEnvironment = {
     host,
+    keys,
     data: localStorageData(storage, createNoteProtection(options.noteSealer ?? null)),
     cloud:
-      options.cloud?.(logger) ??
-      backendPort({ connect: async () => null, sealer: memoryKeyring(), logger, setTimeout: setTimer }),
+      options.cloud?.(logger, keys) ??
+      backendPort({ connect: async () => null, sealer: keys, logger, setTimeout: setTimer }),
     now: options.now ?? (() => new Date(testTime)),
     afterTwoFrames: options.afterTwoFrames ?? (async () => undefined),
     setTimeout: setTimer,
@@ -111,12 +116,14 @@ export function storeWithHistory(history: ScanRecord[], options: TestStoreOption
   return test;
 }
 
-/** The cloud of a test: the port over an in-memory backend, with the first account's key held here. */
-export function cloudOver(
-  backend: MemoryBackend,
-  keyring: MemoryKeyring = memoryKeyring({ "user-1": "key-1" }),
-): (logger: Logger) => CloudPort {
-  return (logger) => backendPort({ connect: async () => backend, sealer: keyring, logger, setTimeout });
+/** The cloud of a test: the port over an in-memory backend, sealing with the window's account keys. */
+export function cloudOver(backend: MemoryBackend): (logger: Logger, keys: AccountKeyring) => CloudPort {
+  return (logger, keys) => backendPort({ connect: async () => backend, sealer: keys, logger, setTimeout });
+}
+
+/** The account fields of a window signed in as `session`, with the account's notes key held here. */
+export function signedInAs(session: CloudSession | null): Pick<AppStore["account"], "session" | "noteKey"> {
+  return { session, noteKey: { userId: session?.userId ?? "", status: session ? "ready" : "unknown" } };
 }
 
 /** An in-memory backend with one account, signed in. */

@@ -22,6 +22,10 @@ const backToSignIn = {
   switchTo: "signin",
 } as const;
 
+/** Said before a reset: a new password does not open the notes sealed under the old one. */
+export const resetKeyWarning =
+  "A new password cannot open the reinstall notes you keep in the cloud by itself: after the reset, unlock them with your recovery code, or sign in with the new password on a computer where you are still signed in.";
+
 const modeTexts: Record<AccountMode, ModeTexts> = {
   signin: {
     heading: "Sign in to Rackward",
@@ -160,6 +164,7 @@ export function AccountDialog({ dialog }: { dialog: AccountDialogState }) {
             Forgot password?
           </button>
         )}
+        {mode === "forgot" && <p className="field__hint">{resetKeyWarning}</p>}
         {dialog.message && (
           <p className="account-form__message" role="alert">
             {dialog.message}

@@ -3,6 +3,7 @@
 import type { AccountChange, CloudSession } from "../../cloud/cloud_port";
 import { errorMessage, ownMessage, syncStatusTexts } from "../../library/sync_status";
 import type { SliceContext } from "../app_state";
+import { noteKeyActions } from "./note_key";
 import type { AccountDialogState, AccountSlice, AccountSliceFields } from "./state";
 import { initialAccount } from "./state";
 import { syncActions } from "./sync";
@@ -44,7 +45,8 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
   }
 
   /** A session from the dialog: it becomes current, the dialog closes and a full sync starts. */
-  function signedInFromDialog(session: CloudSession, statusText: string, source: "signin" | "signup") {
+  async function signedInFromDialog(session: CloudSession, statusText: string, source: "signin" | "signup") {
+    const { password } = account().dialog;
     set({
       session,
       dialog: { ...account().dialog, open: false, password: "", message: "" },
@@ -53,6 +55,11 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
     get().window.say(statusText);
     get().wizard.restoreStashed();
     account().requestFullSync(source);
+    account().trackCloudWork(
+      account()
+        .prepareNoteKey(session, password)
+        .then(() => account().requestFullSync("notes-key")),
+    );
   }
 
   function onAccountChange(change: AccountChange) {
@@ -108,6 +115,14 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
         await env.cloud.updatePassword(newPassword);
         setDialog({ message: accountTexts.passwordUpdated, newPassword: "", password: "", open: false });
         get().window.say(accountStatusTexts.passwordUpdated);
+        // The notes key goes under the new password, or asks for the recovery code where it is not held.
+        const { session } = account();
+        if (session)
+          account().trackCloudWork(
+            account()
+              .prepareNoteKey(session, newPassword)
+              .then(() => account().requestFullSync("notes-key")),
+          );
       } catch (error) {
         setDialog({ message: ownMessage(error) ?? accountTexts.passwordUpdateFailed });
       }
@@ -120,6 +135,8 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
       setDialog({ message: accountTexts.enterEmailAndPassword });
       return;
     }
+    // The notes key is unlocked once the dialog's work is done, so that a sign-out is not held up.
+    const after: { signedIn?: () => void } = {};
     await withBusy(async () => {
       try {
         if (mode === "signup") {
@@ -128,22 +145,26 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
             return;
           }
           const session = await env.cloud.signUp(email, password);
-          if (session) signedInFromDialog(session, accountStatusTexts.accountCreated, "signup");
+          if (session)
+            after.signedIn = () => signedInFromDialog(session, accountStatusTexts.accountCreated, "signup");
           else setDialog({ message: accountTexts.confirmEmail, mode: "signin", password: "" });
           return;
         }
         const session = await env.cloud.signIn(email, password);
-        if (session) signedInFromDialog(session, accountStatusTexts.signedIn, "signin");
+        if (session)
+          after.signedIn = () => signedInFromDialog(session, accountStatusTexts.signedIn, "signin");
         else setDialog({ message: accountTexts.confirmFirst });
       } catch (error) {
         setDialog({ message: ownMessage(error) ?? accountTexts.authenticationFailed });
       }
     });
+    after.signedIn?.();
   }
 
   return {
     ...initialAccount,
     ...syncActions(context),
+    ...noteKeyActions(context),
     restoreLastSyncAt: (lastSyncAt) => set({ lastSyncAt }),
     restoreScanSync: (scanSync) => set({ scanSync }),
 

@@ -32,10 +32,44 @@ export type FullSyncSource =
   | "vendor-edit"
   | "vendor-reset"
   | "conflict-choice"
-  | "sealing";
+  | "sealing"
+  | "notes-key";
 
 /** How a note change went: the cloud has it, it met another computer's change, or it stays here. */
 export type NoteSyncAnswer = "synced" | "conflict" | "local";
+
+/**
+ * Whether this computer holds the account's notes key: "checking" and "unlocking" while that is
+ * found out; the notes are sent to the cloud and opened from it only while it is "ready".
+ */
+export interface NoteKeyState {
+  userId: string;
+  status: "unknown" | "checking" | "unlocking" | "ready" | "locked";
+}
+
+/**
+ * The notes key dialog: the recovery code shown once ("recovery-code"), the unlock with the
+ * password ("unlock"), or with the recovery code after a password reset ("recover").
+ */
+export interface NoteKeyDialogState {
+  open: boolean;
+  mode: "recovery-code" | "unlock" | "recover";
+  recoveryCode: string;
+  password: string;
+  code: string;
+  message: string;
+  busy: boolean;
+}
+
+export const closedNoteKeyDialog: NoteKeyDialogState = Object.freeze({
+  open: false,
+  mode: "unlock",
+  recoveryCode: "",
+  password: "",
+  code: "",
+  message: "",
+  busy: false,
+});
 
 export interface AccountSliceFields {
   /** The signed-in session, or none: the one signed-in state that the screens and every sync read. */
@@ -48,6 +82,17 @@ export interface AccountSliceFields {
   lastSyncAt: string;
   /** The scans' cloud revisions, deletions the cloud has not taken, and scans changed on two computers. */
   scanSync: ScanSyncState;
+  noteKey: NoteKeyState;
+  noteKeyDialog: NoteKeyDialogState;
+}
+
+export interface NoteKeyActions {
+  /** After a sign-in with the password: unwraps the account's key, or makes it for a new account. */
+  prepareNoteKey(session: CloudSession, password: string): Promise<void>;
+  openNoteKeyDialog(mode: NoteKeyDialogState["mode"]): void;
+  editNoteKey(changes: Partial<Pick<NoteKeyDialogState, "password" | "code">>): void;
+  closeNoteKeyDialog(): void;
+  submitNoteKey(): Promise<void>;
 }
 
 export interface AccountActions {
@@ -82,11 +127,13 @@ export interface SyncActions {
   keepScanVersion(scanId: string): void;
   /** "Use the other version": the other computer's scan replaces the one here. */
   takeOtherScanVersion(scanId: string): void;
+  /** Counts `work` as cloud work until it ends, so that whenCloudIdle waits for it too. */
+  trackCloudWork(work: Promise<unknown>): void;
   /** Resolves once no cloud sync started so far is under way. */
   whenCloudIdle(): Promise<void>;
 }
 
-export type AccountSlice = AccountSliceFields & AccountActions & SyncActions;
+export type AccountSlice = AccountSliceFields & AccountActions & SyncActions & NoteKeyActions;
 
 const closedAccountDialog: AccountDialogState = Object.freeze({
   open: false,
@@ -105,4 +152,6 @@ export const initialAccount: AccountSliceFields = {
   syncStatus: "",
   lastSyncAt: "",
   scanSync: emptyScanSyncState,
+  noteKey: { userId: "", status: "unknown" },
+  noteKeyDialog: closedNoteKeyDialog,
 };

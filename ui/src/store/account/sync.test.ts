@@ -17,7 +17,15 @@ import {
   syncedText,
   syncStatusTexts,
 } from "../../library/sync_status";
-import { cloudOver, makeTestStore, seed, signedInBackend, type TestStore, testTime } from "../test_support";
+import {
+  cloudOver,
+  makeTestStore,
+  seed,
+  signedInAs,
+  signedInBackend,
+  type TestStore,
+  testTime,
+} from "../test_support";
 
 const localScan = scan("2025-02-01T10:00:00.000Z", [plugin({ name: "Pro-Q 3", vendor: "FabFilter" })]);
 const olderLocalScan = scan("2025-01-01T10:00:00.000Z", [plugin({ name: "Pro-C 2", vendor: "FabFilter" })]);
@@ -37,7 +45,7 @@ function signedInWindow(
   noteSealer?: NoteSealer,
   keyring: MemoryKeyring = memoryKeyring({ "user-1": "key-1" }),
 ) {
-  const test = makeTestStore({ cloud: cloudOver(backend, keyring), now, noteSealer });
+  const test = makeTestStore({ cloud: cloudOver(backend), keyring, now, noteSealer });
   const session = backend.heldSession();
   if (!session) throw new Error("the backend holds no session");
   backend.writeScanAsOther(scanRowOf(cloudScan, session.userId, testTime));
@@ -45,7 +53,7 @@ function signedInWindow(
   seed(test.store, {
     library: { history: [localScan, olderLocalScan], activeScanId: localScan.id },
     notes: { notes: { "vendor:fabfilter": localNote }, noteUpdatedAt: { "vendor:fabfilter": testTime } },
-    account: { session },
+    account: signedInAs(session),
   });
   return { ...test, backend, keyring };
 }
@@ -535,7 +543,7 @@ describe("changes made here and on another computer", () => {
     const other = test.backend.addAccount("other@example.com", "x");
     test.backend.holdSession(other);
     test.keyring.keys.set(other.userId, "key-2");
-    seed(test.store, { account: { session: other } });
+    seed(test.store, { account: signedInAs(other) });
     await fullSync(test);
     const rowsOf = (rows: Array<{ user_id: string }>) => rows.filter((row) => row.user_id === other.userId);
     expect(rowsOf(test.backend.notes)).toHaveLength(2);
@@ -776,7 +784,7 @@ describe("a scan deleted in the cloud", () => {
     expect(JSON.parse(test.storage.getItem("rackward-scan-sync") ?? "{}").deletions).toEqual({
       [localScan.id]: true,
     });
-    seed(test.store, { account: { session } });
+    seed(test.store, { account: signedInAs(session ?? null) });
     await fullSync(test);
     expect(test.backend.scans.find((row) => row.local_scan_id === localScan.id)?.deleted_at).not.toBeNull();
   });

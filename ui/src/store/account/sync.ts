@@ -31,6 +31,7 @@ import {
   deletedNoteSyncedText,
   fullSyncText,
   noteDeleteFailedText,
+  noteKeyMissingSyncText,
   noteSyncedText,
   noteSyncFailedText,
   syncedText,
@@ -79,6 +80,26 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
     return { notes, noteUpdatedAt, sync: syncStateFor(sync, userId) };
   }
 
+  function hasNoteKey(userId: string): boolean {
+    const { noteKey } = account();
+    return noteKey.userId === userId && noteKey.status === "ready";
+  }
+
+  /**
+   * Whether the account's key is here, asking the keyring unless it is known or being unlocked
+   * (the unlock asks for a sync of its own once it is done).
+   */
+  async function noteKeyReady(userId: string): Promise<boolean> {
+    const { noteKey } = account();
+    if (noteKey.userId === userId && (noteKey.status === "ready" || noteKey.status === "unlocking"))
+      return noteKey.status === "ready";
+    const held = await env.keys.has(userId).catch(() => false);
+    const now = account().noteKey;
+    if (now.userId === userId && now.status === "unlocking") return false;
+    set({ noteKey: { userId, status: held ? "ready" : "locked" } });
+    return held;
+  }
+
   /** How many changes wait for the user's choice. */
   function waitingChoices(): Pick<SyncTrouble, "noteConflicts" | "scanConflicts"> {
     return {
@@ -118,7 +139,9 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
     const scans = scansToUpload(get().library.history, scanSync, userId, uploadTime);
     const scanDeletions = scanDeletionsToUpload(scanSync);
     const { notes, noteUpdatedAt, sync } = notesNow(userId);
-    const noteUploads = notesToUpload(notes, noteUpdatedAt, sync);
+    // Notes go to the cloud only sealed with the account's key; without it they wait here.
+    const keyReady = await noteKeyReady(userId);
+    const noteUploads = keyReady ? notesToUpload(notes, noteUpdatedAt, sync) : [];
     if (!(await env.cloud.isSignedIn(target))) {
       set({ syncStatus: "" });
       return;
@@ -143,6 +166,7 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
           ...waitingChoices(),
           refusedNotes: refusals(result.noteOutcomes),
           refusedScans: refusals(result.scanOutcomes),
+          notesLocked: account().noteKey.status === "locked",
         };
         synced((time) => fullSyncText(time, trouble));
         // Notes an earlier version left in the clear are sealed in their place at once.
@@ -166,6 +190,10 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
     const { session } = get().account;
     if (!session) {
       set({ syncStatus: texts.signIn });
+      return "local";
+    }
+    if (!hasNoteKey(session.userId)) {
+      set({ syncStatus: noteKeyMissingSyncText });
       return "local";
     }
     const before = notesNow(session.userId);
@@ -206,6 +234,7 @@ export function syncActions(context: SliceContext<AccountSliceFields>): SyncActi
     },
 
     syncNote: (key, change) => track(syncNote(key, change)),
+    trackCloudWork: (work) => void track(work),
 
     deleteScanInCloud(scanId) {
       if (!scanId) return;

@@ -8,6 +8,7 @@ import {
   plugin,
   scan,
   seed,
+  signedInAs,
   signedInBackend,
   storeWithHistory,
   testTime,
@@ -150,7 +151,7 @@ describe("editing a vendor", () => {
     const test = makeTestStore({ cloud: cloudOver(backend) });
     seed(test.store, {
       library: { history: [library], activeScanId: library.id },
-      account: { session: backend.heldSession() },
+      account: signedInAs(backend.heldSession()),
     });
     test.state().dialogs.openVendorEdit(scanned);
     test.state().dialogs.resetVendor();

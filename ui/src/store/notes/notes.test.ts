@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { memoryKeyring } from "../../cloud/memory_keyring_for_tests";
 import type { NoteSealer } from "../../library/note_protection";
 import { emptyNote, serializeNote } from "../../library/notes";
-import { cloudOver, makeTestStore, seed, signedInBackend, testTime } from "../test_support";
+import { cloudOver, makeTestStore, seed, signedInAs, signedInBackend, testTime } from "../test_support";
 
 /** A store signed in to a backend that takes the note writes, or refuses them as offline. */
 function signedInStore(reached: boolean) {
@@ -13,7 +13,7 @@ function signedInStore(reached: boolean) {
     };
   }
   const test = makeTestStore({ cloud: cloudOver(backend) });
-  seed(test.store, { account: { session: backend.heldSession() } });
+  seed(test.store, { account: signedInAs(backend.heldSession()) });
   return test;
 }
 
@@ -141,9 +141,14 @@ describe("a note changed here and on another computer", () => {
   async function inConflict(stored?: Record<string, string>) {
     const backend = signedInBackend();
     const keyring = memoryKeyring({ "user-1": "key-1" });
-    const test = makeTestStore({ cloud: cloudOver(backend, keyring), noteSealer: reversingSealer, stored });
+    const test = makeTestStore({
+      cloud: cloudOver(backend),
+      keyring,
+      noteSealer: reversingSealer,
+      stored,
+    });
     const session = backend.heldSession();
-    seed(test.store, { account: { session } });
+    seed(test.store, { account: signedInAs(session) });
     const sealed = await keyring.seal("user-1", { "vendor:acme": serializeNote(theirs) });
     backend.writeNoteAsOther("user-1", "vendor:acme", "first version");
     test.store.getState().notes.openDialog("vendor", "vendor:acme", "Acme");
