@@ -12,11 +12,36 @@ import { isRecord } from "./values";
 /** The marks that sealed entries start with: "rk2:" names the key that sealed it, "rk1:" is older. */
 export const sealedNotePrefixes: readonly string[] = ["rk2:", "rk1:"];
 
+/** What the native side says about notes that do not open, in sentences the window shows. */
+export interface NoteKeyReport {
+  /** Such as "2 reinstall notes cannot be opened. Rackward keeps them as they are."; empty when all open. */
+  summary: string;
+  reasons: string[];
+  /** How to bring a missing key back; empty when no key is missing. */
+  restore: string;
+  /** What the user should know about the stored keys. */
+  notices: string[];
+}
+
+/** Opening at start: the values, the notes to seal again with the newest key, and the report. */
+export interface ReportedOpening {
+  values: Record<string, string | null>;
+  sealAgain: string[];
+  report: NoteKeyReport;
+}
+
 /** Seals texts and opens sealed texts, each under its note key; the page never sees the key. */
 export interface NoteSealer {
   seal(values: Record<string, string>): Promise<Record<string, string>>;
   /** null for a value that cannot be opened (another key, damaged, not sealed). */
   open(values: Record<string, string>): Promise<Record<string, string | null>>;
+  /** Opens as `open` does, and says why the rest do not open; used for the notes at start. */
+  openReporting?(values: Record<string, string>): Promise<ReportedOpening>;
+}
+
+/** Whether a report has anything to tell. */
+export function reportHasNews(report: NoteKeyReport | undefined): report is NoteKeyReport {
+  return report !== undefined && (report.summary !== "" || report.notices.length > 0);
 }
 
 /** The notes read from storage, and the keys of the entries that stayed sealed. */
@@ -25,6 +50,10 @@ export interface OpenedNotes {
   unopenedKeys: string[];
   /** Why nothing could be opened at all, such as an unreachable credential store. */
   failure?: unknown;
+  /** Notes opened with an older key, to be stored again so that the newest key seals them. */
+  sealAgain?: string[];
+  /** Why notes do not open and how to bring their key back, when the native side says. */
+  report?: NoteKeyReport;
 }
 
 /** A write that could not seal the notes; nothing was written. */
@@ -93,10 +122,16 @@ export function createNoteProtection(sealer: NoteSealer | null): NoteProtection 
       for (const [key, entry] of Object.entries(sealed)) keptAside.set(key, entry);
       let opened: Record<string, string | null> = {};
       let failure: unknown;
+      let reported: ReportedOpening | undefined;
       if (sealer && Object.keys(sealed).length > 0) {
         try {
-          const answer: unknown = await sealer.open(sealed);
-          if (isRecord(answer)) opened = answer as Record<string, string | null>;
+          if (sealer.openReporting) {
+            reported = await sealer.openReporting(sealed);
+            if (isRecord(reported?.values)) opened = reported.values;
+          } else {
+            const answer: unknown = await sealer.open(sealed);
+            if (isRecord(answer)) opened = answer as Record<string, string | null>;
+          }
         } catch (error) {
           failure = error;
         }
@@ -113,7 +148,17 @@ export function createNoteProtection(sealer: NoteSealer | null): NoteProtection 
           unopenedKeys.push(key);
         }
       }
-      return failure === undefined ? { notes, unopenedKeys } : { notes, unopenedKeys, failure };
+      const extra = reported
+        ? {
+            sealAgain: (Array.isArray(reported.sealAgain) ? reported.sealAgain : []).filter(
+              (key) => key in notes,
+            ),
+            ...(isRecord(reported.report) ? { report: reported.report } : {}),
+          }
+        : {};
+      return failure === undefined
+        ? { notes, unopenedKeys, ...extra }
+        : { notes, unopenedKeys, failure, ...extra };
     },
 
     async protect(notes) {

@@ -7,6 +7,7 @@ import { EmptyLibraryCard } from "./EmptyLibraryCard";
 import { Footer } from "./Footer";
 import { LibraryList } from "./LibraryList";
 import { MachineCard } from "./MachineCard";
+import { NoteKeyNotice } from "./NoteKeyNotice";
 import { Onboarding } from "./Onboarding";
 import { Toolbar } from "./Toolbar";
 import { TopBar } from "./TopBar";
@@ -45,6 +46,7 @@ function Window({ supportEmail }: { supportEmail: string }) {
           {firstRun && <Onboarding />}
           {showBackupPrompt && <BackupPrompt />}
           <MachineCard />
+          <NoteKeyNotice />
           <CloudChoices />
           <Toolbar view={view} />
           {/* Present from the start, so that a screen reader announces its first text too. */}

@@ -130,6 +130,56 @@ describe("notes in the window's storage", () => {
   });
 });
 
+describe("notes sealed with a key this computer no longer holds", () => {
+  const report = {
+    summary: "1 reinstall note cannot be opened. Rackward keeps it as it is.",
+    reasons: ["1 was sealed with a key that is missing: this computer holds no key for your notes any more."],
+    restore: "Restore the key file notes.key into the data folder, then restart Rackward.",
+    notices: [],
+  };
+  /** Opens what the reversing sealer sealed; asks for rk1 values to be sealed again under the newer mark. */
+  const reportingSealer: NoteSealer = {
+    seal: async (values) =>
+      Object.fromEntries(
+        Object.entries(await reversingSealer.seal(values)).map(([key, text]) => [
+          key,
+          `rk2:${text.slice(4)}`,
+        ]),
+      ),
+    open: reversingSealer.open,
+    openReporting: async (values) => {
+      const opened = await reversingSealer.open(
+        Object.fromEntries(Object.entries(values).map(([key, text]) => [key, `rk1:${text.slice(4)}`])),
+      );
+      const sealAgain = Object.keys(values).filter((key) => values[key]?.startsWith("rk1:") && opened[key]);
+      return { values: opened, sealAgain, report };
+    },
+  };
+
+  it("says how many do not open and how to bring the key back, keeps them, and seals the others anew", async () => {
+    const first = makeTestStore({ noteSealer: reversingSealer });
+    first.store.getState().notes.openDialog("vendor", "vendor:fabfilter", "FabFilter");
+    first.store.getState().notes.edit({ licenseKey: "FF-1" });
+    await first.store.getState().notes.save();
+    const stored = first.storage.snapshot();
+    stored["rackward-notes"] = JSON.stringify({
+      ...JSON.parse(stored["rackward-notes"] ?? "{}"),
+      "vendor:lost": "rk2:under a lost key",
+    });
+
+    const second = makeTestStore({ stored, noteSealer: reportingSealer });
+    await second.store.getState().window.startUp();
+    const state = second.store.getState();
+    expect(state.notes.keyReport).toEqual(report);
+    expect(state.notes.notes["vendor:fabfilter"]).toMatchObject({ licenseKey: "FF-1" });
+    const after = JSON.parse(second.storage.getItem("rackward-notes") ?? "{}");
+    expect(after["vendor:fabfilter"]).toMatch(/^rk2:/);
+    expect(after["vendor:lost"]).toBe("rk2:under a lost key");
+    state.notes.dismissKeyReport();
+    expect(second.store.getState().notes.keyReport).toBeNull();
+  });
+});
+
 describe("a note changed here and on another computer", () => {
   const mine = { ...emptyNote(), authMethod: "license_key", licenseKey: "MINE-1" };
   const theirs = { ...emptyNote(), authMethod: "license_key", licenseKey: "THEIRS-2" };

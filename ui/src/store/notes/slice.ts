@@ -3,6 +3,7 @@
 // A note changed here and on another computer shows both versions until the user chooses one.
 import type { NoteChange } from "../../library/note_changes";
 import { deletedNote, noteChangeStatus, savedNote } from "../../library/note_changes";
+import { reportHasNews } from "../../library/note_protection";
 import { keepLocalVersion, takeCloudVersion } from "../../library/note_sync_state";
 import { noteTitleOf } from "../../library/note_titles";
 import { normalizeNote } from "../../library/notes";
@@ -50,13 +51,20 @@ export function notesSlice(context: SliceContext<NotesFields>): NotesSlice {
   return {
     ...initialNotes,
     restoreTimes: (noteUpdatedAt) => set({ noteUpdatedAt }),
-    restoreOpened(opened) {
-      set({ notes: { ...opened.notes, ...notes().notes } });
+    async restoreOpened(opened) {
+      set({
+        notes: { ...opened.notes, ...notes().notes },
+        keyReport: reportHasNews(opened.report) ? opened.report : null,
+      });
       if (opened.failure !== undefined)
         env.logger.error("Reinstall notes could not be opened:", opened.failure);
       // Only the key: the entry stays stored as it is and is never shown or logged.
       for (const key of opened.unopenedKeys) env.logger.error("Reinstall note could not be opened:", key);
+      // Notes opened with an older key are stored again at once, sealed with the newest one.
+      if ((opened.sealAgain ?? []).length > 0)
+        get().window.reportWrite(await env.data.saveNotes(notes().notes, notes().noteUpdatedAt));
     },
+    dismissKeyReport: () => set({ keyReport: null }),
     restoreSync: (sync) => set({ sync }),
 
     openDialog,

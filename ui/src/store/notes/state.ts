@@ -1,5 +1,5 @@
 // The reinstall notes: every note with its change time, and the notes dialog with its working copy.
-import type { OpenedNotes } from "../../library/note_protection";
+import type { NoteKeyReport, OpenedNotes } from "../../library/note_protection";
 import type { NoteSyncState, NotesWithSync } from "../../library/note_sync_state";
 import { emptyNoteSyncState } from "../../library/note_sync_state";
 import type { NotesMap, NoteTimes, ReinstallNote } from "../../library/notes";
@@ -22,13 +22,17 @@ export interface NotesFields {
   /** The notes' cloud revisions and the notes changed on another computer too. */
   sync: NoteSyncState;
   dialog: NotesDialogState | null;
+  /** Why some notes stored here do not open and how to bring their key back; null when all open. */
+  keyReport: NoteKeyReport | null;
 }
 
 export interface NotesActions {
   /** Holds the note times read at start; the notes follow once opened. */
   restoreTimes(noteUpdatedAt: NoteTimes): void;
   /** Holds the notes opened at start; a note saved while they were being opened is the newer one. */
-  restoreOpened(opened: OpenedNotes): void;
+  restoreOpened(opened: OpenedNotes): Promise<void>;
+  /** Hides the report about notes that do not open, until the next start. */
+  dismissKeyReport(): void;
   /** Holds the cloud sync state read at start; nothing is written. */
   restoreSync(sync: NoteSyncState): void;
   openDialog(kind: NoteKind, key: string, title: string): void;
@@ -54,4 +58,5 @@ export const initialNotes: NotesFields = {
   noteUpdatedAt: {},
   sync: emptyNoteSyncState,
   dialog: null,
+  keyReport: null,
 };

@@ -20,7 +20,7 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
     state.dialogs.restoreBackupPrompt(backupPromptDismissed);
     state.account.restoreScanSync(env.data.loadScanSyncState());
     get().window.reportWrite(loading.write);
-    get().notes.restoreOpened(await loading.opening);
+    await get().notes.restoreOpened(await loading.opening);
     get().notes.restoreSync(await env.data.loadNoteSyncState());
   }
 
