@@ -3,6 +3,7 @@
 // written through the checked writes `save_notes` and `save_scans`, which write a row only while it
 // is at the revision the client saw. Each operation answers with its result or throws the
 // backend's error as it stands.
+import type { RecoverySession } from "../library/opened_link";
 import type { AccountChange, CloudSession } from "./cloud_port";
 
 /** One change of `save_notes`: the sealed note, or a deletion, from the revision last seen. */
@@ -47,6 +48,15 @@ export interface CloudBackend {
   signOut(): Promise<void>;
   /** The session the backend client holds now, or none. */
   currentSession(): Promise<CloudSession | null>;
+  /** Exchanges a recovery link's one-time code for the recovery session; the session, or an error. */
+  exchangeRecoveryCode(code: string): Promise<CloudSession | null>;
+  /** Holds the session a recovery link carried; the session, or an error. */
+  holdRecoverySession(session: RecoverySession): Promise<CloudSession | null>;
+  /**
+   * Removes the session kept on this computer, without the network, so that no restart restores
+   * it; the next `signOut` still ends it at the server.
+   */
+  forgetSession(): Promise<void>;
   /** Calls `listener` for every change of the session; answers the function that ends the watch. */
   watchSession(listener: (change: AccountChange) => void): () => void;
 

@@ -29,6 +29,8 @@ const everyOperation: Array<[string, (port: CloudPort) => Promise<unknown>]> = [
   ["signIn", (port) => port.signIn("me@example.com", "secret1")],
   ["requestPasswordReset", (port) => port.requestPasswordReset("me@example.com", "https://site/reset")],
   ["updatePassword", (port) => port.updatePassword("secret2")],
+  ["openRecoveryLink", (port) => port.openRecoveryLink({ code: "one-time" })],
+  ["readNoteKey", (port) => port.readNoteKey()],
 ];
 
 describe("a port without a cloud project", () => {
@@ -47,6 +49,7 @@ describe("a port without a cloud project", () => {
       for (const [, operation] of everyOperation) {
         await expect(operation(port)).rejects.toThrow("Cloud accounts are not available in this build.");
       }
+      await expect(port.forgetSession()).resolves.toBeUndefined();
       await expect(port.signOut()).resolves.toBeUndefined();
       await expect(port.watchAccount(() => undefined)).resolves.toBeUndefined();
       expect(await port.isSignedIn(target)).toBe(false);

@@ -77,6 +77,15 @@ export function backendPort({ connect, sealer, logger, setTimeout }: BackendPort
     requestPasswordReset: async (email, redirectTo) =>
       (await project()).requestPasswordReset(email, redirectTo),
     updatePassword: async (password) => (await project()).updatePassword(password),
+    async openRecoveryLink(link) {
+      const backend = await project();
+      return "code" in link
+        ? backend.exchangeRecoveryCode(link.code)
+        : backend.holdRecoverySession(link.session);
+    },
+    async forgetSession() {
+      await (await connected())?.forgetSession();
+    },
     async signOut() {
       const backend = await connected();
       if (!backend) return;

@@ -3,6 +3,7 @@
 // finishing with a status. The backend library and its types stay behind this port.
 import type { NewAccountKey, WrappedAccountKey } from "../host";
 import type { CloudNoteCopy, NoteOutcome, NoteUpload } from "../library/note_sync_state";
+import type { RecoverySession } from "../library/opened_link";
 import type { ScanDeletion, ScanOutcome, ScanUpload } from "../library/scan_sync_state";
 
 /** The part of a backend session that the window holds: the user's id and e-mail address. */
@@ -111,8 +112,12 @@ export interface CloudPort {
   signIn(email: string, password: string): Promise<CloudSession | null>;
   /** Asks for a password reset mail whose link leads to `redirectTo`. */
   requestPasswordReset(email: string, redirectTo: string): Promise<void>;
+  /** Takes a recovery link's code or session; answers the recovery session. Fails with the backend's error. */
+  openRecoveryLink(link: { code: string } | { session: RecoverySession }): Promise<CloudSession | null>;
   /** Sets a new password for the signed-in user. */
   updatePassword(password: string): Promise<void>;
+  /** Removes the session kept on this computer at once, whatever the backend may answer later. */
+  forgetSession(): Promise<void>;
   /** Signs out at the backend; fails with "Sign out timed out." when no answer comes in time. */
   signOut(): Promise<void>;
   /** Whether the window and the backend still hold the target's session. */

@@ -192,6 +192,22 @@ export function memoryBackend(): MemoryBackend {
       await called("signOut");
       backend.holdSession(null);
     },
+    exchangeRecoveryCode: async (code) => {
+      await called("exchangeRecoveryCode");
+      const account = [...accounts.values()].find((held) => `code-for-${held.session.userId}` === code);
+      if (!account) throw new Error("invalid flow state, no valid flow state found");
+      backend.holdSession(account.session, { kind: "password-recovery", session: account.session });
+      return session;
+    },
+    holdRecoverySession: async (recovery) => {
+      await called("holdRecoverySession");
+      const account = [...accounts.values()].find((held) => held.session.userId === recovery.access_token);
+      if (!account) throw new Error("Invalid Refresh Token: Refresh Token Not Found");
+      backend.holdSession(account.session);
+      return session;
+    },
+    // The session is kept on this computer only by the real client; nothing to remove here.
+    forgetSession: async () => undefined,
     currentSession: async () => {
       await called("currentSession");
       return session;

@@ -49,7 +49,7 @@ const newEmail = (label: string) =>
 describe("the backend's accounts", () => {
   it("signs up, keeps the session, tells every change of it, and signs out", async () => {
     const kept = new Map<string, string>();
-    const { client, backend, requests } = freshClient(kept);
+    const { backend, requests } = freshClient(kept);
     const changes: AccountChange[] = [];
     const stopWatching = backend.watchSession((change) => changes.push(change));
     const email = newEmail("adapter");
@@ -66,8 +66,9 @@ describe("the backend's accounts", () => {
     });
     await backend.requestPasswordReset(email, "https://maker.example/reset-password");
     const [mail] = (await standIn.outbox(email)).filter((sent) => sent.link.includes("type=recovery"));
-    const token = new URL(mail?.link ?? "http://invalid").searchParams.get("token") ?? "";
-    await client.auth.verifyOtp({ type: "recovery", token_hash: token });
+    const followed = await fetch(mail?.link ?? "http://invalid", { redirect: "manual" });
+    const code = new URL(followed.headers.get("location") ?? "http://invalid").searchParams.get("code") ?? "";
+    expect(await backend.exchangeRecoveryCode(code)).toEqual(made);
     await backend.updatePassword("studio-secret-2");
     await backend.signOut();
     expect(await backend.signIn(email, "studio-secret-2")).toEqual(made);

@@ -44,16 +44,38 @@ export function createSupabaseClient(
       storageKey: sessionStorageKey,
       persistSession: true,
       autoRefreshToken: true,
-      // A recovery link that opens the page hands it the session in the address.
-      detectSessionInUrl: true,
-      flowType: "implicit",
+      // The page's address never carries a session: a recovery link comes back through the
+      // rackward: link handler, with a one-time code that only this computer's verifier redeems.
+      detectSessionInUrl: false,
+      flowType: "pkce",
       ...(options.storage ? { storage: options.storage } : {}),
     },
     global: options.fetch ? { fetch: options.fetch } : {},
   });
 }
 
-export function supabaseBackend(client: SupabaseClient): CloudBackend {
+/** The access token of a stored session's text, if it has one. */
+function accessTokenOf(stored: string | null): string | null {
+  try {
+    const session: unknown = JSON.parse(stored ?? "null");
+    const token = (session as { access_token?: unknown } | null)?.access_token;
+    return typeof token === "string" && token !== "" ? token : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The page's own local storage, as the client keeps its session there when it is given none. */
+const pageStorage: SessionStorage = {
+  getItem: async (key) => globalThis.localStorage?.getItem(key) ?? null,
+  setItem: async (key, value) => globalThis.localStorage?.setItem(key, value),
+  removeItem: async (key) => globalThis.localStorage?.removeItem(key),
+};
+
+/** `storage` is where the client keeps its session (the one it was made with). */
+export function supabaseBackend(client: SupabaseClient, storage: SessionStorage = pageStorage): CloudBackend {
+  // The token of a session forgotten here, until the server has been told.
+  let forgottenToken: string | null = null;
   return {
     signUp: async (email, password) =>
       cloudSessionOf(checked(await client.auth.signUp({ email, password })).data.session),
@@ -65,9 +87,34 @@ export function supabaseBackend(client: SupabaseClient): CloudBackend {
     async updatePassword(password) {
       checked(await client.auth.updateUser({ password }));
     },
-    async signOut() {
-      checked(await client.auth.signOut());
+    async forgetSession() {
+      forgottenToken = accessTokenOf(await storage.getItem(sessionStorageKey)) ?? forgottenToken;
+      await storage.removeItem(sessionStorageKey);
+      await storage.removeItem(`${sessionStorageKey}-code-verifier`);
     },
+    async signOut() {
+      const token = forgottenToken;
+      if (!token) {
+        checked(await client.auth.signOut());
+        return;
+      }
+      const { error } = await client.auth.admin.signOut(token);
+      forgottenToken = null;
+      // A token the server no longer knows is signed out already.
+      const status = (error as { status?: number } | null)?.status;
+      if (error && status !== 401 && status !== 403 && status !== 404) throw error;
+    },
+    exchangeRecoveryCode: async (code) =>
+      cloudSessionOf(checked(await client.auth.exchangeCodeForSession(code)).data.session),
+    holdRecoverySession: async (session) =>
+      cloudSessionOf(
+        checked(
+          await client.auth.setSession({
+            access_token: session.access_token,
+            refresh_token: session.refresh_token,
+          }),
+        ).data.session,
+      ),
     currentSession: async () => cloudSessionOf(checked(await client.auth.getSession()).data.session),
     watchSession(listener) {
       const { data } = client.auth.onAuthStateChange((event, backendSession) => {

@@ -436,14 +436,25 @@ describe("the account dialog", () => {
     await state().account.submit();
     expect(state().account.dialog.message).toBe("Password reset email sent. Check your inbox.");
 
+    // The mail's link leads through the auth server to the maker's page with a one-time code, which
+    // the page hands to the window as a rackward: link.
     const [mail] = (await standIn.outbox(email)).filter((sent) => sent.link.includes("type=recovery"));
-    const token = new URL(mail?.link ?? "http://invalid").searchParams.get("token") ?? "";
-    await computer.client.auth.verifyOtp({ type: "recovery", token_hash: token });
+    const followed = await fetch(mail?.link ?? "http://invalid", { redirect: "manual" });
+    const code = new URL(followed.headers.get("location") ?? "http://invalid").searchParams.get("code") ?? "";
+    expect(code).not.toBe("");
+    await state().account.openLink({ action: "reset-password", code });
     expect(state().account.dialog).toMatchObject({
       open: true,
       mode: "reset",
+      email,
       message: "Enter a new password for your Rackward account.",
     });
+    // A code is good once: the same link again is refused, and signs nobody in.
+    const again = makeComputer(standIn);
+    await again.start();
+    await again.state().account.openLink({ action: "reset-password", code });
+    expect(again.state().account.session).toBeNull();
+    expect(again.state().account.dialog).toMatchObject({ open: true, mode: "forgot" });
     state().account.edit({ newPassword: "a-new-secret" });
     await state().account.submit();
     expect(state().window.status).toBe("Password updated.");
@@ -462,7 +473,9 @@ describe("the account dialog", () => {
     const signingOut = computer.store.getState().account.signOut();
     let state = computer.store.getState();
     expect(state.account).toMatchObject({ session: null, syncStatus: "", busy: true });
-    expect(state.window.status).toBe("Signed out.");
+    // Said once the stored session is gone, before the backend answers.
+    await waitFor(() => computer.store.getState().window.status === "Signed out.");
+    expect(computer.store.getState().account.busy).toBe(true);
     await signingOut;
     state = computer.store.getState();
     expect(state.window.status).toBe(
@@ -474,6 +487,13 @@ describe("the account dialog", () => {
       "Sign out timed out.",
     ]);
     expect(ids(computer)).toEqual([history[0]?.id]);
+
+    // The session was removed from this computer before the backend was asked: a restart is signed out.
+    const restarted = computer.restart();
+    await restarted.start();
+    await restarted.settle();
+    expect(restarted.state().account.session).toBeNull();
+    expect(restarted.logged).toContainEqual(["Supabase session restored:", { found: false }]);
   }, 30_000);
 
   it("restores a stored session at start and syncs a moment later", async () => {

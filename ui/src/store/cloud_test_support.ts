@@ -64,11 +64,18 @@ export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): C
     storage: asyncStorage(sessionStorage),
     fetch: networkFetch,
   });
+  // One backend for the window, as the page makes one.
+  const backend = supabaseBackend(client, asyncStorage(sessionStorage));
   const test = makeTestStore({
     stored: options.stored,
     storage: options.storage,
     cloud: (logger, keys) =>
-      backendPort({ connect: async () => supabaseBackend(client), sealer: keys, logger, setTimeout }),
+      backendPort({
+        connect: async () => backend,
+        sealer: keys,
+        logger,
+        setTimeout,
+      }),
     keyring: accountKeys,
     // The cloud compares the times of rows with its own, so the computers keep the real time.
     now: () => new Date(),

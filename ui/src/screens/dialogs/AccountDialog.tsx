@@ -141,6 +141,11 @@ export function AccountDialog({ dialog }: { dialog: AccountDialogState }) {
             />
           </label>
         )}
+        {mode === "reset" && dialog.email && (
+          <p className="dialog__text">
+            Account: <strong>{dialog.email}</strong>
+          </p>
+        )}
         {mode === "reset" && (
           <label className="field">
             <span className="field__label">New password</span>

@@ -24,6 +24,7 @@ const accountTexts = Object.freeze({
   confirmFirst: "Sign in needs email confirmation first.",
   authenticationFailed: "Authentication failed.",
   recovery: "Enter a new password for your Rackward account.",
+  linkUnusable: "This password reset link cannot be used. Ask for a new one from this computer.",
 });
 
 const accountStatusTexts = Object.freeze({
@@ -70,7 +71,14 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
     const { session } = change;
     set(session ? { session } : { session, syncStatus: "" });
     if (change.kind === "password-recovery") {
-      setDialog({ open: true, mode: "reset", password: "", newPassword: "", message: accountTexts.recovery });
+      setDialog({
+        open: true,
+        mode: "reset",
+        email: session?.email ?? account().dialog.email,
+        password: "",
+        newPassword: "",
+        message: accountTexts.recovery,
+      });
       return;
     }
     setDialog({ open: false, password: "", message: "" });
@@ -173,6 +181,40 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
       if (restored.status === "no-project") return;
       if (restored.status === "restored") set({ session: restored.session });
       await env.cloud.watchAccount(onAccountChange);
+      // The password reset comes back from the mail through a rackward: link.
+      env.host.onOpenedLink((link) => void account().openLink(link));
+    },
+
+    async openLink(link) {
+      if ("failure" in link) {
+        const { description, error } = link.failure;
+        setDialog({ open: true, mode: "forgot", password: "", message: description || error });
+        return;
+      }
+      await withBusy(async () => {
+        try {
+          const session = await env.cloud.openRecoveryLink(link);
+          if (!session) throw new Error(accountTexts.linkUnusable);
+          // Never a quiet sign-in: the dialog asks for the new password, naming the account.
+          set({ session });
+          setDialog({
+            open: true,
+            mode: "reset",
+            email: session.email,
+            password: "",
+            newPassword: "",
+            message: accountTexts.recovery,
+          });
+        } catch (error) {
+          env.logger.warn("Password reset link refused:", errorMessage(error));
+          setDialog({
+            open: true,
+            mode: "forgot",
+            password: "",
+            message: ownMessage(error) ?? accountTexts.linkUnusable,
+          });
+        }
+      });
     },
 
     openDialog(mode, wizard) {
@@ -207,6 +249,10 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
         dialog: { ...account().dialog, open: false, message: "" },
       });
       get().wizard.discard();
+      // The stored session goes first, whatever the backend answers, so that a restart is signed out.
+      await env.cloud.forgetSession().catch((error) => {
+        env.logger.error("The stored session could not be removed:", errorMessage(error));
+      });
       get().window.say(accountStatusTexts.signedOut);
       try {
         await env.cloud.signOut();

@@ -1,6 +1,7 @@
 // The cloud account and its sync: the signed-in session, the account dialog, the sync status line
 // and the time of the last successful cloud operation.
 import type { CloudSession } from "../../cloud/cloud_port";
+import type { OpenedLink } from "../../library/opened_link";
 import type { ScanSyncState } from "../../library/scan_sync_state";
 import { emptyScanSyncState } from "../../library/scan_sync_state";
 
@@ -101,6 +102,8 @@ export interface AccountActions {
   restoreScanSync(state: ScanSyncState): void;
   /** Restores the stored session and follows every change of it, for the life of the page. */
   watch(): Promise<void>;
+  /** A rackward: link came back from the password reset mail: the dialog opens in "reset" mode. */
+  openLink(link: OpenedLink): Promise<void>;
   openDialog(mode: AccountMode, wizard: WizardHandling): void;
   /** The backdrop: closes the dialog and empties everything but the e-mail. */
   closeDialog(): void;
