@@ -105,7 +105,7 @@ export function NoteKeyDialog({ dialog }: { dialog: NoteKeyDialogState }) {
           <button
             type="submit"
             className="button button--primary"
-            disabled={dialog.busy}
+            aria-disabled={dialog.busy}
             {...(showingCode ? { "data-autofocus": "" } : {})}
           >
             {dialog.busy ? "Working..." : texts.submit}
