@@ -3,7 +3,12 @@
 // restores it at start and refreshes the access token by itself. The library is large and nothing
 // on the first screen needs it, so the page loads this module, and the library with it, only when
 // it connects.
-import { createClient, type Session, type SupabaseClient } from "@supabase/supabase-js";
+import {
+  createClient,
+  isAuthSessionMissingError,
+  type Session,
+  type SupabaseClient,
+} from "@supabase/supabase-js";
 import type { CloudSettings } from "../library/backend_records";
 import type { CloudBackend, NoteKeyRow, SavedRow } from "./backend";
 import type { CloudSession } from "./cloud_port";
@@ -98,11 +103,13 @@ export function supabaseBackend(client: SupabaseClient, storage: SessionStorage 
         checked(await client.auth.signOut());
         return;
       }
-      const { error } = await client.auth.admin.signOut(token);
+      // This computer's session only: the user's other computers stay signed in.
+      const { error } = await client.auth.admin.signOut(token, "local");
       forgottenToken = null;
-      // A token the server no longer knows is signed out already.
+      // A token or session the server no longer knows is signed out already.
       const status = (error as { status?: number } | null)?.status;
-      if (error && status !== 401 && status !== 403 && status !== 404) throw error;
+      if (error && !isAuthSessionMissingError(error) && status !== 401 && status !== 403 && status !== 404)
+        throw error;
     },
     exchangeRecoveryCode: async (code) =>
       cloudSessionOf(checked(await client.auth.exchangeCodeForSession(code)).data.session),

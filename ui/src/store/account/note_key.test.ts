@@ -175,4 +175,19 @@ describe("the account's notes key", () => {
     expect(restored.state().account.noteKey.status).toBe("ready");
     expect(backend.notes.map((row) => row.note_key).sort()).toEqual(["vendor:acme", "vendor:other"]);
   });
+
+  it("leaves nothing behind when the user signs out while the key is being unlocked", async () => {
+    const backend = memoryBackend();
+    await firstComputer(backend);
+    await resetPassword(backend, "new-secret");
+    const fresh = computer(backend);
+    backend.beforeCall = async (operation) => {
+      if (operation === "readNoteKey") await fresh.state().account.signOut();
+    };
+    await signIn(fresh, "signin", "me@example.com", "new-secret");
+    const { account } = fresh.state();
+    expect(account.session).toBeNull();
+    expect(account.noteKey.status).toBe("unknown");
+    expect(account.noteKeyDialog.open).toBe(false);
+  });
 });

@@ -29,8 +29,11 @@ export function noteKeyActions(context: SliceContext<AccountSliceFields>): NoteK
     set({ noteKeyDialog: { ...account().noteKeyDialog, ...changes } });
   }
 
+  /** Work for an account that signed out meanwhile changes nothing here. */
+  const stillSignedIn = (userId: string) => account().session?.userId === userId;
+
   function ready(userId: string) {
-    set({ noteKey: { userId, status: "ready" } });
+    if (stillSignedIn(userId)) set({ noteKey: { userId, status: "ready" } });
   }
 
   /** The key is unwrapped with the password; a computer that still holds it wraps it anew after a reset. */
@@ -47,6 +50,7 @@ export function noteKeyActions(context: SliceContext<AccountSliceFields>): NoteK
         recoveryWrapped: made.recoveryWrappedKey,
       });
       if (stored === "stored") {
+        if (!stillSignedIn(userId)) return "ready";
         ready(userId);
         set({
           noteKeyDialog: {
@@ -80,6 +84,7 @@ export function noteKeyActions(context: SliceContext<AccountSliceFields>): NoteK
 
   /** A key that cannot be unlocked now leaves the notes here, and the dialog says what to do. */
   function locked(userId: string, mode: NoteKeyDialogState["mode"], message: string) {
+    if (!stillSignedIn(userId)) return;
     set({ noteKey: { userId, status: "locked" } });
     setDialog({ open: true, mode, message, password: "", code: "" });
   }

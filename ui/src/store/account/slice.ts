@@ -46,8 +46,16 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
   }
 
   /** A session from the dialog: it becomes current, the dialog closes and a full sync starts. */
-  async function signedInFromDialog(session: CloudSession, statusText: string, source: "signin" | "signup") {
-    const { password } = account().dialog;
+  /**
+   * `password` is the one the user typed: the backend's own notice of the sign-in may have emptied
+   * the dialog's field already.
+   */
+  function signedInFromDialog(
+    session: CloudSession,
+    password: string,
+    statusText: string,
+    source: "signin" | "signup",
+  ) {
     set({
       session,
       dialog: { ...account().dialog, open: false, password: "", message: "" },
@@ -65,7 +73,7 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
 
   function onAccountChange(change: AccountChange) {
     if (change.kind === "signed-out") {
-      set({ session: null, syncStatus: "" });
+      set({ session: null, syncStatus: "", noteKey: initialAccount.noteKey });
       return;
     }
     const { session } = change;
@@ -154,13 +162,14 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
           }
           const session = await env.cloud.signUp(email, password);
           if (session)
-            after.signedIn = () => signedInFromDialog(session, accountStatusTexts.accountCreated, "signup");
+            after.signedIn = () =>
+              signedInFromDialog(session, password, accountStatusTexts.accountCreated, "signup");
           else setDialog({ message: accountTexts.confirmEmail, mode: "signin", password: "" });
           return;
         }
         const session = await env.cloud.signIn(email, password);
         if (session)
-          after.signedIn = () => signedInFromDialog(session, accountStatusTexts.signedIn, "signin");
+          after.signedIn = () => signedInFromDialog(session, password, accountStatusTexts.signedIn, "signin");
         else setDialog({ message: accountTexts.confirmFirst });
       } catch (error) {
         setDialog({ message: ownMessage(error) ?? accountTexts.authenticationFailed });
@@ -247,6 +256,8 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
         syncStatus: "",
         session: null,
         dialog: { ...account().dialog, open: false, message: "" },
+        noteKey: initialAccount.noteKey,
+        noteKeyDialog: initialAccount.noteKeyDialog,
       });
       get().wizard.discard();
       // The stored session goes first, whatever the backend answers, so that a restart is signed out.
