@@ -9,7 +9,7 @@ import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { mailsTo, pg, startCluster, startGateway } from "../cloud/harness.mjs";
+import { clientOf, mailsTo, pg, startCluster, startGateway } from "../cloud/harness.mjs";
 import {
   buildPaths,
   openApp,
@@ -140,15 +140,20 @@ describe("one cloud account on two computers", () => {
     for (const folder of folders) rmSync(folder, { recursive: true, force: true });
   });
 
-  /** Every note text the cloud's database holds, as its owner could read it there. */
-  async function cloudNoteTexts() {
+  /** Rows of the cloud's database, as its operator could read them there. */
+  async function cloudRows(query, values = []) {
     const client = new pg.Client(cluster.superuser);
     await client.connect();
     try {
-      return (await client.query("select note from public.notes")).rows.map((row) => row.note);
+      return (await client.query(query, values)).rows;
     } finally {
       await client.end();
     }
+  }
+
+  /** Every note text the cloud's database holds. */
+  async function cloudNoteTexts() {
+    return (await cloudRows("select note from public.notes")).map((row) => row.note);
   }
 
   test("the old computer's scan and note open on the new one, and its deletion follows", async () => {
@@ -279,6 +284,51 @@ describe("one cloud account on two computers", () => {
     await waitUntil(async () => (await lastSync()) !== syncedBefore, {
       message: "a sync as the new password",
     });
+  });
+
+  test("a note changed on another computer whose clock runs ahead is never called synced, and the user's choice wins", async () => {
+    const [old] = computers;
+    const email = await old.text(".account-pill__email");
+    const [row] = (await cloudRows("select note_key, revision from public.notes")).filter((entry) =>
+      entry.note_key.startsWith("vendor:"),
+    );
+    // Another client, an earlier version with its clock ten minutes ahead, writes the same note.
+    const other = clientOf(gateway);
+    const signedIn = await other.auth.signInWithPassword({ email, password: "studio-secret-2" });
+    assert.equal(signedIn.error, null);
+    const ahead = new Date(Date.now() + 10 * 60 * 1000).toISOString();
+    const written = await other.from("notes").upsert(
+      {
+        user_id: signedIn.data.user.id,
+        note_key: row.note_key,
+        note: JSON.stringify({ rackwardNoteVersion: 2, authMethod: "none", notes: "Written on the laptop." }),
+        updated_at: ahead,
+        deleted_at: null,
+      },
+      { onConflict: "user_id,note_key" },
+    );
+    assert.equal(written.error, null);
+
+    await old.press("Edit vendor note", "//section[contains(@class, 'vendor-section')]");
+    await old.type("Additional Notes", "Written on the studio computer.", { replace: true });
+    await old.press("Save Info");
+    await old.waitForStatus(
+      "Reinstall info saved here, but it was also changed on another computer. Choose which version to keep.",
+    );
+    await old.press("Compare versions");
+    await old.seeText("Changed on another computer");
+    await old.seeText("Written on the laptop.");
+    await old.press("Keep this version");
+    await old.waitForStatus("Reinstall info saved and synced.");
+    assert.equal(await old.sees("Compare versions"), false);
+    const [kept] = await cloudRows("select note, revision from public.notes where note_key = $1", [
+      row.note_key,
+    ]);
+    assert.match(kept.note, /^rkc1:/, "the kept version is sealed in place of the clear one");
+    assert.ok(Number(kept.revision) > Number(row.revision) + 1, "written over the other computer's revision");
+    await old.press("Edit vendor note", "//section[contains(@class, 'vendor-section')]");
+    await old.seeText("Written on the studio computer.");
+    await old.press("Cancel");
   });
 
   test("a sign-out while the cloud is down holds across a restart", async () => {

@@ -10,20 +10,29 @@ import type { LocalData } from "../library/local_data";
 import { localStorageData } from "../library/local_storage_data";
 import { createNoteProtection, type NoteSealer } from "../library/note_protection";
 
+/** The native side refuses with its message as plain text: it becomes an Error with that message. */
+async function asErrors<T>(work: Promise<T>): Promise<T> {
+  try {
+    return await work;
+  } catch (error) {
+    throw typeof error === "string" ? new Error(error) : error;
+  }
+}
+
 /** The account notes keys in the native side's credential store. */
 const nativeAccountKeys: AccountKeyring = {
-  create: (userId, password) => host.createAccountKey(userId, password),
+  create: (userId, password) => asErrors(host.createAccountKey(userId, password)),
   unlock: async (userId, password, wrapped) => {
-    await host.unlockAccountKey(userId, password, wrapped);
+    await asErrors(host.unlockAccountKey(userId, password, wrapped));
   },
   unlockWithRecoveryCode: async (userId, recoveryCode, wrapped) => {
-    await host.unlockAccountKeyWithRecoveryCode(userId, recoveryCode, wrapped);
+    await asErrors(host.unlockAccountKeyWithRecoveryCode(userId, recoveryCode, wrapped));
   },
   rewrap: async (userId, newPassword) =>
-    (await host.rewrapAccountKey(userId, newPassword)).passwordWrappedKey,
-  has: (userId) => host.hasAccountKey(userId),
-  seal: (userId, values) => host.sealCloudNoteValues(userId, values),
-  open: (userId, values) => host.openCloudNoteValues(userId, values),
+    (await asErrors(host.rewrapAccountKey(userId, newPassword))).passwordWrappedKey,
+  has: (userId) => asErrors(host.hasAccountKey(userId)),
+  seal: (userId, values) => asErrors(host.sealCloudNoteValues(userId, values)),
+  open: (userId, values) => asErrors(host.openCloudNoteValues(userId, values)),
 };
 
 /** The native side: every wrapper of host.ts. */

@@ -190,4 +190,27 @@ describe("the account's notes key", () => {
     expect(account.noteKey.status).toBe("unknown");
     expect(account.noteKeyDialog.open).toBe(false);
   });
+
+  it("takes a wrapping another unlock stored first, when it opens with the same password", async () => {
+    const backend = memoryBackend();
+    const { first } = await firstComputer(backend);
+    await resetPassword(backend, "new-secret");
+    let raced = false;
+    backend.beforeCall = async (operation) => {
+      // Between this unlock's look and its replacement, an earlier one wraps the key anew.
+      if (operation !== "updateNoteKey" || raced) return;
+      raced = true;
+      const held = backend.noteKeys.get("user-1");
+      const wrapped = await first.keyring.rewrap("user-1", "new-secret");
+      if (held)
+        backend.noteKeys.set("user-1", {
+          ...held,
+          password_wrapped: JSON.stringify(wrapped),
+          revision: held.revision + 1,
+        });
+    };
+    await signIn(first, "signin", "me@example.com", "new-secret");
+    expect(first.state().account.noteKey.status).toBe("ready");
+    expect(first.state().account.noteKeyDialog.open).toBe(false);
+  });
 });

@@ -75,8 +75,15 @@ export function noteKeyActions(context: SliceContext<AccountSliceFields>): NoteK
       if (!(await env.keys.has(userId))) return "needs-code";
       // The password was reset: the key kept here goes to the cloud under the new password.
       const passwordWrapped = await env.keys.rewrap(userId, password);
-      if (!(await env.cloud.replaceNoteKey(userId, row.revision, { passwordWrapped })))
-        throw new Error(noteKeyTexts.keyMoved);
+      if (!(await env.cloud.replaceNoteKey(userId, row.revision, { passwordWrapped }))) {
+        // Wrapped anew meanwhile (by an earlier unlock of this window, or another computer): the
+        // new wrapping may well open with this password.
+        const replaced = await env.cloud.readNoteKey();
+        if (!replaced) throw new Error(noteKeyTexts.keyMoved);
+        await env.keys.unlock(userId, password, replaced.passwordWrapped).catch(() => {
+          throw new Error(noteKeyTexts.keyMoved);
+        });
+      }
       ready(userId);
       return "ready";
     }
