@@ -497,6 +497,23 @@ describe("changes made here and on another computer", () => {
     expect(other.test.state().account.scanSync.conflicts).toEqual({});
   });
 
+  it("holds a scan whole while it waits for a choice, for the list of what differs", async () => {
+    const { test } = await changedOnBoth();
+    seed(test.store, { library: { activeScanId: olderLocalScan.id } });
+    await fullSync(test);
+    await test.state().library.holdNeededScans();
+    const heldIds = () => test.state().library.heldScans.map((entry) => entry.id);
+    expect(heldIds()).toContain(localScan.id);
+    expect(test.state().library.heldScans.find((entry) => entry.id === localScan.id)).toEqual(
+      storedScans(test.database).find((entry) => entry.id === localScan.id),
+    );
+
+    test.state().account.keepScanVersion(localScan.id);
+    await test.state().account.whenCloudIdle();
+    await test.state().library.holdNeededScans();
+    expect(heldIds()).toEqual([olderLocalScan.id]);
+  });
+
   it("removes the scan when the user takes the other computer's deletion", async () => {
     const test = signedInWindow();
     await fullSync(test);
