@@ -19,6 +19,9 @@ inline constexpr std::size_t most_stored_notes = 100000;
 inline constexpr std::size_t longest_time_text = 1024;
 // The scan settings with their folder lists, a flag, a time.
 inline constexpr std::size_t longest_stored_value = std::size_t{1} << 20;
+// A cloud sync state: a revision per scan and note, and the other computer's copy of each record
+// changed on two computers, a scan among them, which waits for the user's choice.
+inline constexpr std::size_t longest_sync_state = std::size_t{64} << 20;
 inline constexpr std::size_t longest_plan_cache_key = 4096;
 inline constexpr std::size_t longest_rebuild_plan = std::size_t{4} << 20;
 // Plans are kept without limit; an import brings at most this many at once.

@@ -4,11 +4,16 @@
 #include <algorithm>
 
 #include "local_data/json_text.hpp"
+#include "local_data/local_data_limits.hpp"
 
 namespace rackward {
 
 bool is_page_value_key(std::string_view key) {
   return std::find(page_value_keys.begin(), page_value_keys.end(), key) != page_value_keys.end();
+}
+
+std::size_t longest_value_of(std::string_view key) {
+  return key == "rackward-note-sync" || key == "rackward-scan-sync" ? longest_sync_state : longest_stored_value;
 }
 
 Outcome<std::string> read_stored_values(LocalDataStore& store) {

@@ -400,8 +400,9 @@ constexpr auto commands = std::to_array<CommandEntry>({
        if (value != nullptr && !value->is_null() && !value->is_string()) {
          arguments.reject("value", "expected a string or null, found " + std::string(value->type_name()));
        }
-       if (value != nullptr && value->is_string() && value->get_ref<const std::string&>().size() > longest_stored_value) {
-         arguments.reject("value", "the text is longer than " + std::to_string(longest_stored_value) + " bytes");
+       const auto longest = key ? longest_value_of(*key) : longest_stored_value;
+       if (value != nullptr && value->is_string() && value->get_ref<const std::string&>().size() > longest) {
+         arguments.reject("value", "the text is longer than " + std::to_string(longest) + " bytes");
        }
        if (arguments.rejected()) return DispatchResult::rejected_with(arguments.rejection());
        const auto text = value->is_null() ? std::nullopt : std::optional<std::string>(value->get<std::string>());

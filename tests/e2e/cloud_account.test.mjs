@@ -1,13 +1,15 @@
 // Two computers sharing one cloud account, each a real window with its own data folder, against the
-// cloud backend's local stand-in: sign-up and scans on the first, the scans and a note on the
-// second, a deletion that follows, sign-out, and a wrong password.
+// cloud backend's local stand-in: sign-up and scans on the first, the scans and a sealed note on the
+// second, a deletion that follows, sign-out, and a wrong password; the password reset from the
+// mail through the rackward: link; a sign-out while the cloud is down that holds across a restart.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { startCluster, startGateway } from "../cloud/harness.mjs";
+import { clientOf, mailsTo, pg, startCluster, startGateway } from "../cloud/harness.mjs";
 import {
   buildPaths,
   openApp,
@@ -75,6 +77,11 @@ class Computer extends Window {
     await this.app.screenshot(join(screenshotFolder(buildDir), "account-dialog.png"));
     await this.press("Create Account", "//form");
     await this.seeText(email);
+    // The account's notes key is made, and its recovery code shown once.
+    await this.seeText("Your recovery code", 60000);
+    const code = await this.text(".note-key__code code");
+    await this.press("I have written it down");
+    return code;
   }
 
   async signIn(email, password) {
@@ -133,6 +140,22 @@ describe("one cloud account on two computers", () => {
     for (const folder of folders) rmSync(folder, { recursive: true, force: true });
   });
 
+  /** Rows of the cloud's database, as its operator could read them there. */
+  async function cloudRows(query, values = []) {
+    const client = new pg.Client(cluster.superuser);
+    await client.connect();
+    try {
+      return (await client.query(query, values)).rows;
+    } finally {
+      await client.end();
+    }
+  }
+
+  /** Every note text the cloud's database holds. */
+  async function cloudNoteTexts() {
+    return (await cloudRows("select note from public.notes")).map((row) => row.note);
+  }
+
   test("the old computer's scan and note open on the new one, and its deletion follows", async () => {
     const [old, fresh] = computers;
     const email = `studio-${randomBytes(4).toString("hex")}@example.com`;
@@ -174,6 +197,10 @@ describe("one cloud account on two computers", () => {
       oldHistory.join("\n"),
     );
     const seenElsewhere = (entries) => entries.map((entry) => entry.slice(0, -mark.length));
+    const cloudNotes = await cloudNoteTexts();
+    assert.equal(cloudNotes.length, 1);
+    assert.match(cloudNotes[0], /^rkc1:/, "the note is sealed with the account's key");
+    assert.equal(cloudNotes.join("").includes("FabFilter account"), false, "no note text in the cloud");
 
     await fresh.open();
     await fresh.seeText("No plugin scan yet");
@@ -227,5 +254,109 @@ describe("one cloud account on two computers", () => {
       message: "the deletion to arrive",
     });
     assert.deepEqual(await fresh.historyEntries(), seenElsewhere(remaining));
+  });
+  test("the reset link from the mail opens the window in reset mode, and the new password works", async () => {
+    const [old] = computers;
+    const email = await old.app.execute(
+      'return document.querySelector(".account-pill__email")?.textContent ?? ""',
+    );
+    assert.notEqual(email, "");
+    await old.press("Sign out");
+    await old.waitForText(".status-line", /^Signed out\.$/, "the sign-out");
+    await old.press("Sign In");
+    await old.press("Forgot password?");
+    await old.seeText("Reset your password");
+    await old.type("Email", email, { replace: true });
+    await old.press("Send Reset Link");
+    await old.seeText("Password reset email sent. Check your inbox.");
+    const [mail] = (await mailsTo(gateway, email)).filter((sent) => sent.link.includes("type=recovery"));
+    const followed = await fetch(mail.link, { redirect: "manual" });
+    const target = new URL(followed.headers.get("location"));
+    const code = target.searchParams.get("code");
+    assert.ok(code, "the auth server leads back with a one-time code");
+    // The maker's page hands the code to the desktop's rackward: link handler: a second start of
+    // the application, which gives it to the open window.
+    const { DISPLAY, WAYLAND_DISPLAY, ...withoutDisplay } = { ...process.env, ...bus.environment };
+    const later = spawnSync(binary, ["--data-dir", old.dataDir, `rackward://reset-password?code=${code}`], {
+      env: { ...withoutDisplay, ASAN_OPTIONS: "detect_leaks=0", NO_AT_BRIDGE: "1" },
+      encoding: "utf8",
+      timeout: 60_000,
+    });
+    assert.equal(later.status, 0, later.stderr);
+    await old.seeText("Set a new password");
+    await old.seeText(email);
+    await old.type("New password", "studio-secret-2", { replace: true });
+    await old.press("Update Password");
+    await old.waitForText(".status-line", /^Password updated\.$/, "the new password");
+    await old.press("Sign out");
+    await old.waitForText(".status-line", /^Signed out\.$/, "the sign-out");
+    // The deletion notice stands where the sync status would: the stored sync time tells.
+    const lastSync = async () =>
+      (await old.app.settle('window.rackwardHost.invoke("read_stored_values")')).value?.[
+        "rackward-last-sync-at"
+      ];
+    const syncedBefore = await lastSync();
+    await old.signIn(email, "studio-secret-2");
+    await old.seeText(email);
+    await waitUntil(async () => (await lastSync()) !== syncedBefore, {
+      message: "a sync as the new password",
+    });
+  });
+
+  test("a note changed on another computer whose clock runs ahead is never called synced, and the user's choice wins", async () => {
+    const [old] = computers;
+    const email = await old.text(".account-pill__email");
+    const [row] = (await cloudRows("select note_key, revision from public.notes")).filter((entry) =>
+      entry.note_key.startsWith("vendor:"),
+    );
+    // Another client, an earlier version with its clock ten minutes ahead, writes the same note.
+    const other = clientOf(gateway);
+    const signedIn = await other.auth.signInWithPassword({ email, password: "studio-secret-2" });
+    assert.equal(signedIn.error, null);
+    const ahead = new Date(Date.now() + 10 * 60 * 1000).toISOString();
+    const written = await other.from("notes").upsert(
+      {
+        user_id: signedIn.data.user.id,
+        note_key: row.note_key,
+        note: JSON.stringify({ rackwardNoteVersion: 2, authMethod: "none", notes: "Written on the laptop." }),
+        updated_at: ahead,
+        deleted_at: null,
+      },
+      { onConflict: "user_id,note_key" },
+    );
+    assert.equal(written.error, null);
+
+    await old.press("Edit vendor note", "//section[contains(@class, 'vendor-section')]");
+    await old.type("Additional Notes", "Written on the studio computer.", { replace: true });
+    await old.press("Save Info");
+    await old.waitForStatus(
+      "Reinstall info saved here, but it was also changed on another computer. Choose which version to keep.",
+    );
+    await old.press("Compare versions");
+    await old.seeText("Changed on another computer");
+    await old.seeText("Written on the laptop.");
+    await old.press("Keep this version");
+    await old.waitForStatus("Reinstall info saved and synced.");
+    assert.equal(await old.sees("Compare versions"), false);
+    const [kept] = await cloudRows("select note, revision from public.notes where note_key = $1", [
+      row.note_key,
+    ]);
+    assert.match(kept.note, /^rkc1:/, "the kept version is sealed in place of the clear one");
+    assert.ok(Number(kept.revision) > Number(row.revision) + 1, "written over the other computer's revision");
+    await old.press("Edit vendor note", "//section[contains(@class, 'vendor-section')]");
+    await old.seeText("Written on the studio computer.");
+    await old.press("Cancel");
+  });
+
+  test("a sign-out while the cloud is down holds across a restart", async () => {
+    const [, fresh] = computers;
+    await fresh.seeText("Sign out");
+    await gateway.close();
+    await fresh.press("Sign out");
+    await fresh.waitFor("//button[normalize-space(.)='Sign In']", "the Sign In button");
+    await fresh.close();
+    await fresh.open();
+    await fresh.waitFor("//button[normalize-space(.)='Sign In']", "the Sign In button after the restart");
+    assert.equal(await fresh.sees("Sign out"), false, "the restart is signed out");
   });
 });

@@ -586,6 +586,9 @@ describe("the library window", () => {
     await close(second.app);
 
     const third = await freshWindow(first.dataDir);
+    // The window says which note does not open once the notes are read; the notice comes above the
+    // library, so the test waits for it before it clicks into the library.
+    await third.window.seeText("1 reinstall note cannot be opened. Rackward keeps it as it is.");
     await third.window.press("Add vendor note", third.window.sectionXpath("Valhalla DSP"));
     await third.window.type("Additional Notes", "Room presets are in the cloud.");
     await third.window.press("Save Info");

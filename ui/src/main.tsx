@@ -3,7 +3,13 @@ import { StrictMode } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { narrowFontLists } from "./font_lists";
-import { installedFontFamilies, isInWindow, protectNoteValues, unprotectNoteValues } from "./host";
+import {
+  installedFontFamilies,
+  isInWindow,
+  openNoteValues,
+  protectNoteValues,
+  unprotectNoteValues,
+} from "./host";
 import { App } from "./screens/App";
 import { StoreProvider } from "./screens/use_app";
 import { settings } from "./settings";
@@ -16,7 +22,9 @@ if (root) {
   const fontFamilies = installedFontFamilies();
   if (fontFamilies) narrowFontLists(document.documentElement, fontFamilies);
   // A plain browser page has no native side to seal with: its notes stay as they stand.
-  const sealer = isInWindow() ? { seal: protectNoteValues, open: unprotectNoteValues } : null;
+  const sealer = isInWindow()
+    ? { seal: protectNoteValues, open: unprotectNoteValues, openReporting: openNoteValues }
+    : null;
   const store = createAppStore({
     env: browserEnvironment(sealer),
     siteUrl: settings.makerSiteUrl,

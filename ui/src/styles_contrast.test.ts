@@ -96,7 +96,10 @@ const pairs: Pair[] = [
   { what: "tags", text: declared(".tag", "color"), behind: [declared(".tag", "background")] },
   {
     what: "secondary text on tinted panels",
-    text: declared(".backup-prompt,\n.callout,\n.mode-card.is-chosen", "--text-secondary"),
+    text: declared(
+      ".backup-prompt,\n.cloud-choices,\n.note-conflict,\n.callout,\n.mode-card.is-chosen",
+      "--text-secondary",
+    ),
     behind: ["var(--surface)", "var(--accent-tint)"],
   },
   {

@@ -156,6 +156,21 @@ TEST_F(LocalDataCommandsTest, settings_flags_sync_time_and_plans_round_trip) {
                   {"rackward-backup-prompt-dismissed", "true"},
                   {"rackward-last-sync-at", "2025-03-05T14:13:00.000Z"}}));
 
+  // The cloud sync states hold the other computer's scans that wait for a choice, so they may be far
+  // longer than a setting may be.
+  const std::string sync_state =
+      R"({"userId":"u","conflicts":{"s":")" + std::string(std::size_t{2} << 20, 'x') + R"("}})";
+  EXPECT_EQ(calls.answer("write_stored_value", {{"key", "rackward-scan-sync"}, {"value", sync_state}}), "null");
+  EXPECT_EQ(calls.answer("write_stored_value", {{"key", "rackward-note-sync"}, {"value", R"({"userId":"u"})"}}),
+            "null");
+  const auto values = json::parse(calls.answer("read_stored_values"));
+  EXPECT_EQ(values["rackward-scan-sync"], sync_state);
+  EXPECT_EQ(values["rackward-note-sync"], R"({"userId":"u"})");
+  const auto too_long = calls.call("write_stored_value", {{"key", "rackward-scan-options"}, {"value", sync_state}});
+  EXPECT_EQ(too_long.status, DispatchResult::Status::rejected);
+  EXPECT_EQ(too_long.message,
+            "invalid argument `value` for command `write_stored_value`: the text is longer than 1048576 bytes");
+
   // The plan keeps the assistant's member order.
   const std::string plan =
       R"({"rebuildMethod":"direct_download","steps":["Sign in."],"downloadUrl":"https://a.example"})";

@@ -5,17 +5,23 @@ import type { CloudBackend } from "./backend";
 import { backendPort, signOutTimeoutMilliseconds } from "./backend_port";
 import type { AccountChange, CloudPort } from "./cloud_port";
 import { memoryBackend } from "./memory_backend_for_tests";
+import { memoryKeyring } from "./memory_keyring_for_tests";
 
 function portOver(connect: () => Promise<CloudBackend | null>) {
   const logged: Array<[string, unknown]> = [];
   const record = (label: string, detail?: unknown) => logged.push([label, detail]);
-  const port = backendPort({ connect, logger: { log: record, warn: record, error: record }, setTimeout });
+  const port = backendPort({
+    connect,
+    sealer: memoryKeyring(),
+    logger: { log: record, warn: record, error: record },
+    setTimeout,
+  });
   return { port, logged };
 }
 
 const session = { userId: "user-1", email: "me@example.com" };
 const target = { session, isCurrent: () => true };
-const noteRow = { user_id: "user-1", note_key: "vendor:a", note: "", updated_at: "t", deleted_at: "t" };
+const deletion = { key: "vendor:a", text: null, baseRevision: null, time: "t" };
 
 /** Every operation of the port, as a call that answers what it came to. */
 const everyOperation: Array<[string, (port: CloudPort) => Promise<unknown>]> = [
@@ -23,6 +29,8 @@ const everyOperation: Array<[string, (port: CloudPort) => Promise<unknown>]> = [
   ["signIn", (port) => port.signIn("me@example.com", "secret1")],
   ["requestPasswordReset", (port) => port.requestPasswordReset("me@example.com", "https://site/reset")],
   ["updatePassword", (port) => port.updatePassword("secret2")],
+  ["openRecoveryLink", (port) => port.openRecoveryLink({ code: "one-time" })],
+  ["readNoteKey", (port) => port.readNoteKey()],
 ];
 
 describe("a port without a cloud project", () => {
@@ -41,13 +49,16 @@ describe("a port without a cloud project", () => {
       for (const [, operation] of everyOperation) {
         await expect(operation(port)).rejects.toThrow("Cloud accounts are not available in this build.");
       }
+      await expect(port.forgetSession()).resolves.toBeUndefined();
       await expect(port.signOut()).resolves.toBeUndefined();
       await expect(port.watchAccount(() => undefined)).resolves.toBeUndefined();
       expect(await port.isSignedIn(target)).toBe(false);
-      const request = { ...target, source: "signin", scanRows: [], noteRows: [] };
+      const request = { ...target, source: "signin", scans: [], scanDeletions: [], notes: [] };
       expect(await port.fullSync(request)).toEqual({ status: "signed-out" });
-      expect(await port.writeNote({ kind: "deletion", row: noteRow })).toEqual({ status: "signed-out" });
-      expect(await port.deleteScan({ ...target, scanId: "s", time: "t" })).toEqual({ status: "signed-out" });
+      expect(await port.writeNote(deletion)).toEqual({ status: "signed-out" });
+      expect(await port.deleteScan({ ...target, id: "s", baseRevision: null })).toEqual({
+        status: "signed-out",
+      });
       expect(logged.filter(([label]) => label === "Cloud connection unavailable:").slice(0, 1)).toEqual(logs);
     },
   );

@@ -1,12 +1,15 @@
 // The cloud port over the hosted backend, connected the first time an operation needs it. Without a
 // usable project (or when connecting fails) every account operation fails with the text that says
 // so, and every sync ends as signed out.
+
+import type { WrappedAccountKey } from "../host";
 import { errorMessage } from "../library/sync_status";
+import { isRecord } from "../library/values";
 import type { CloudBackend } from "./backend";
-import type { CloudLogger, CloudPort } from "./cloud_port";
-import { noProjectText } from "./cloud_port";
+import type { CloudLogger, CloudNoteSealer, CloudPort } from "./cloud_port";
+import { noProjectText, unusableNoteKeyText } from "./cloud_port";
 import { runFullSync } from "./full_sync";
-import { writeNoteRow } from "./note_write";
+import { writeNoteChange } from "./note_write";
 import { isSameUser } from "./same_user";
 import { markScanDeleted } from "./scan_delete";
 
@@ -16,11 +19,28 @@ export const signOutTimeoutMilliseconds = 5000;
 export interface BackendPortOptions {
   /** The backend, made once; null when the build names no usable project. */
   connect(): Promise<CloudBackend | null>;
+  /** Seals the notes for the cloud and opens the cloud's. */
+  sealer: CloudNoteSealer;
   logger: CloudLogger;
   setTimeout(callback: () => void, milliseconds: number): unknown;
 }
 
-export function backendPort({ connect, logger, setTimeout }: BackendPortOptions): CloudPort {
+/** A wrapped key as the cloud stores it (its JSON text) read back; anything else is refused. */
+function wrappedKeyOf(text: string): WrappedAccountKey {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    throw new Error(unusableNoteKeyText);
+  }
+  if (!isRecord(parsed) || parsed.version !== 1) throw new Error(unusableNoteKeyText);
+  return parsed as unknown as WrappedAccountKey;
+}
+
+const wrappedText = (key: WrappedAccountKey | null | undefined) =>
+  key === undefined ? undefined : key === null ? null : JSON.stringify(key);
+
+export function backendPort({ connect, sealer, logger, setTimeout }: BackendPortOptions): CloudPort {
   async function connected(): Promise<CloudBackend | null> {
     try {
       return await connect();
@@ -57,6 +77,15 @@ export function backendPort({ connect, logger, setTimeout }: BackendPortOptions)
     requestPasswordReset: async (email, redirectTo) =>
       (await project()).requestPasswordReset(email, redirectTo),
     updatePassword: async (password) => (await project()).updatePassword(password),
+    async openRecoveryLink(link) {
+      const backend = await project();
+      return "code" in link
+        ? backend.exchangeRecoveryCode(link.code)
+        : backend.holdRecoverySession(link.session);
+    },
+    async forgetSession() {
+      await (await connected())?.forgetSession();
+    },
     async signOut() {
       const backend = await connected();
       if (!backend) return;
@@ -73,15 +102,39 @@ export function backendPort({ connect, logger, setTimeout }: BackendPortOptions)
     },
     async fullSync(request) {
       const backend = await connected();
-      return backend ? runFullSync(backend, logger, request) : { status: "signed-out" };
+      return backend ? runFullSync(backend, sealer, logger, request) : { status: "signed-out" };
     },
-    async writeNote(request) {
+    async writeNote(upload) {
       const backend = await connected();
-      return backend ? writeNoteRow(backend, logger, request) : { status: "signed-out" };
+      return backend ? writeNoteChange(backend, sealer, logger, upload) : { status: "signed-out" };
     },
     async deleteScan(request) {
       const backend = await connected();
       return backend ? markScanDeleted(backend, logger, request) : { status: "signed-out" };
+    },
+    async readNoteKey() {
+      const row = await (await project()).readNoteKey();
+      if (!row) return null;
+      return {
+        passwordWrapped: wrappedKeyOf(row.password_wrapped),
+        recoveryWrapped: row.recovery_wrapped ? wrappedKeyOf(row.recovery_wrapped) : null,
+        revision: row.revision,
+      };
+    },
+    async storeNoteKey(key) {
+      const answer = await (await project()).insertNoteKey({
+        password_wrapped: JSON.stringify(key.passwordWrapped),
+        recovery_wrapped: wrappedText(key.recoveryWrapped) ?? null,
+      });
+      return answer === "inserted" ? "stored" : "exists";
+    },
+    async replaceNoteKey(userId, revision, changes) {
+      const password = wrappedText(changes.passwordWrapped);
+      const recovery = wrappedText(changes.recoveryWrapped);
+      return (await project()).updateNoteKey(userId, revision, {
+        ...(password ? { password_wrapped: password } : {}),
+        ...(recovery !== undefined ? { recovery_wrapped: recovery } : {}),
+      });
     },
   };
 }

@@ -41,9 +41,8 @@ export function connectOnce(
       };
       if (!isUsableCloudSettings(project)) return null;
       const { createSupabaseClient, supabaseBackend } = await import("./supabase_backend");
-      return supabaseBackend(
-        createSupabaseClient(project, sessionStorage ? { storage: sessionStorage } : {}),
-      );
+      const client = createSupabaseClient(project, sessionStorage ? { storage: sessionStorage } : {});
+      return sessionStorage ? supabaseBackend(client, sessionStorage) : supabaseBackend(client);
     });
     return backend;
   };

@@ -2,9 +2,9 @@
 // and its changes, the two tables' writes and reads, and the backend's refusals passed on as they are.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ScanRow } from "../library/cloud_rows";
-import { messageSaysSignedOut } from "../library/sync_status";
 import type { AccountChange } from "./cloud_port";
 import { connectOnce } from "./connect";
+import { databaseJsonBytes, largestScanJson, scanTooLargeText } from "./scan_upload";
 import type { StandIn } from "./stand_in_for_tests";
 import { createSupabaseClient, supabaseBackend } from "./supabase_backend";
 import { useStandIn } from "./use_stand_in_for_tests";
@@ -46,24 +46,10 @@ function freshClient(kept = new Map<string, string>()) {
 const newEmail = (label: string) =>
   `${label}-${Date.now()}-${Math.random().toString(36).slice(2, 8)}@example.com`;
 
-function scanRow(userId: string, id: string, scannedAt: string): ScanRow {
-  return {
-    user_id: userId,
-    local_scan_id: id,
-    machine_name: "Studio",
-    platform: "Linux",
-    scanned_at: scannedAt,
-    updated_at: scannedAt,
-    deleted_at: null,
-    plugin_count: 0,
-    scan_json: { plugins: [] },
-  };
-}
-
 describe("the backend's accounts", () => {
   it("signs up, keeps the session, tells every change of it, and signs out", async () => {
     const kept = new Map<string, string>();
-    const { client, backend, requests } = freshClient(kept);
+    const { backend, requests } = freshClient(kept);
     const changes: AccountChange[] = [];
     const stopWatching = backend.watchSession((change) => changes.push(change));
     const email = newEmail("adapter");
@@ -80,8 +66,9 @@ describe("the backend's accounts", () => {
     });
     await backend.requestPasswordReset(email, "https://maker.example/reset-password");
     const [mail] = (await standIn.outbox(email)).filter((sent) => sent.link.includes("type=recovery"));
-    const token = new URL(mail?.link ?? "http://invalid").searchParams.get("token") ?? "";
-    await client.auth.verifyOtp({ type: "recovery", token_hash: token });
+    const followed = await fetch(mail?.link ?? "http://invalid", { redirect: "manual" });
+    const code = new URL(followed.headers.get("location") ?? "http://invalid").searchParams.get("code") ?? "";
+    expect(await backend.exchangeRecoveryCode(code)).toEqual(made);
     await backend.updatePassword("studio-secret-2");
     await backend.signOut();
     expect(await backend.signIn(email, "studio-secret-2")).toEqual(made);
@@ -135,64 +122,106 @@ describe("connecting to the project that the native side names", () => {
 });
 
 describe("the backend's tables", () => {
-  it("writes and replaces rows by their key, reads the user's rows newest first, and keeps tombstones", async () => {
+  const scanChange = (id: string, scannedAt: string, fields: Record<string, unknown> = {}) => ({
+    local_scan_id: id,
+    machine_name: "Studio",
+    platform: "Linux",
+    scanned_at: scannedAt,
+    plugin_count: 0,
+    scan_json: { plugins: [] },
+    base_revision: null,
+    ...fields,
+  });
+
+  it("writes through the checked writes, answers a stale write with the cloud's copy, and reads newest first", async () => {
     const { backend, requests } = freshClient();
     const user = await backend.signUp(newEmail("tables"), "studio-secret");
     if (!user) throw new Error("no session");
-    const older = scanRow(user.userId, "older", "2025-01-01T00:00:00.000Z");
-    const newer = scanRow(user.userId, "newer", "2025-02-01T00:00:00.000Z");
-    expect(await backend.upsertScans([older, newer])).toBe(2);
-    expect(await backend.upsertScans([{ ...older, machine_name: "Renamed" }])).toBe(1);
-    await backend.markScanDeleted(user.userId, "newer", "2025-03-01T00:00:00.000Z");
-    const scans = (await backend.downloadScans()) as ScanRow[];
-    expect(scans.map((row) => [row.local_scan_id, row.machine_name, row.deleted_at, row.updated_at])).toEqual(
-      [
-        ["newer", "Studio", "2025-03-01T00:00:00+00:00", "2025-03-01T00:00:00+00:00"],
-        ["older", "Renamed", null, "2025-01-01T00:00:00+00:00"],
-      ],
-    );
-    const note = {
-      user_id: user.userId,
-      note_key: "vendor:a",
-      note: "{}",
-      updated_at: "2025-01-01T00:00:00.000Z",
-      deleted_at: null,
-    };
-    expect(await backend.upsertNotes([note, { ...note, note_key: "vendor:b" }])).toBe(2);
-    expect(await backend.upsertNotes([{ ...note, note: '{"notes":"x"}' }])).toBe(1);
-    const notes = (await backend.downloadNotes()) as Array<{ note_key: string; note: string }>;
-    expect(notes.map((row) => [row.note_key, row.note]).sort()).toEqual([
-      ["vendor:a", '{"notes":"x"}'],
-      ["vendor:b", "{}"],
+    const older = scanChange("older", "2025-01-01T00:00:00.000Z");
+    const saved = await backend.saveScans([older, scanChange("newer", "2025-02-01T00:00:00.000Z")]);
+    expect(saved.map((row) => [row.local_scan_id, row.outcome, row.revision])).toEqual([
+      ["older", "saved", 1],
+      ["newer", "saved", 1],
     ]);
-    // A write asks back only the keys of what it wrote, never the scans themselves.
-    const scanColumns =
-      '&columns="user_id","local_scan_id","machine_name","platform","scanned_at","updated_at","deleted_at","plugin_count","scan_json"';
-    const noteColumns = '&columns="user_id","note_key","note","updated_at","deleted_at"';
+    expect(Date.parse(saved[0]?.updated_at ?? "")).toBeGreaterThan(Date.now() - 60_000);
+    const [renamed] = await backend.saveScans([{ ...older, machine_name: "Renamed", base_revision: 1 }]);
+    expect(renamed).toMatchObject({ outcome: "saved", revision: 2, machine_name: "Renamed" });
+    const [stale] = await backend.saveScans([{ ...older, machine_name: "Stale", base_revision: 1 }]);
+    expect(stale).toMatchObject({ outcome: "conflict", revision: 2, machine_name: "Renamed" });
+    const [deleted] = await backend.saveScans([{ local_scan_id: "newer", deleted: true, base_revision: 1 }]);
+    expect(deleted).toMatchObject({ outcome: "saved", revision: 2, deleted_at: deleted?.updated_at });
+    const scans = (await backend.downloadScans()) as ScanRow[];
+    expect(scans.map((row) => [row.local_scan_id, row.machine_name, row.deleted_at !== null])).toEqual([
+      ["newer", "Studio", true],
+      ["older", "Renamed", false],
+    ]);
+
+    const notes = await backend.saveNotes([
+      { note_key: "vendor:a", note: "rkc1:a", base_revision: null },
+      { note_key: "vendor:b", note: "rkc1:b", base_revision: null },
+    ]);
+    expect(notes.map((row) => [row.note_key, row.outcome, row.revision])).toEqual([
+      ["vendor:a", "saved", 1],
+      ["vendor:b", "saved", 1],
+    ]);
+    const [changed, gone] = await backend.saveNotes([
+      { note_key: "vendor:a", note: "rkc1:a2", base_revision: 1 },
+      { note_key: "vendor:b", deleted: true, base_revision: 1 },
+    ]);
+    expect(changed).toMatchObject({ outcome: "saved", revision: 2 });
+    expect(gone).toMatchObject({ outcome: "saved", note: "" });
+    expect(gone?.deleted_at).not.toBeNull();
+    const [conflict] = await backend.saveNotes([{ note_key: "vendor:a", note: "rkc1:a3", base_revision: 1 }]);
+    expect(conflict).toMatchObject({ outcome: "conflict", note: "rkc1:a2", revision: 2 });
+    const downloaded = (await backend.downloadNotes()) as Array<{ note_key: string; note: string }>;
+    expect(downloaded.map((row) => [row.note_key, row.note]).sort()).toEqual([
+      ["vendor:a", "rkc1:a2"],
+      ["vendor:b", ""],
+    ]);
     expect(requests.filter((request) => request.includes("/rest/v1/"))).toEqual([
-      `POST /rest/v1/scans?on_conflict=user_id,local_scan_id${scanColumns}&select=local_scan_id`,
-      `POST /rest/v1/scans?on_conflict=user_id,local_scan_id${scanColumns}&select=local_scan_id`,
-      `PATCH /rest/v1/scans?user_id=eq.${user.userId}&local_scan_id=eq.newer`,
+      "POST /rest/v1/rpc/save_scans",
+      "POST /rest/v1/rpc/save_scans",
+      "POST /rest/v1/rpc/save_scans",
+      "POST /rest/v1/rpc/save_scans",
       "GET /rest/v1/scans?select=*&order=scanned_at.desc",
-      `POST /rest/v1/notes?on_conflict=user_id,note_key${noteColumns}&select=note_key`,
-      `POST /rest/v1/notes?on_conflict=user_id,note_key${noteColumns}&select=note_key`,
+      "POST /rest/v1/rpc/save_notes",
+      "POST /rest/v1/rpc/save_notes",
+      "POST /rest/v1/rpc/save_notes",
       "GET /rest/v1/notes?select=*",
     ]);
   });
 
-  it("refuses another user's rows in words that mean signed out, and every read once signed out", async () => {
+  it("takes a scan as large as the window counts it may be, and refuses one byte more in the cloud's words", async () => {
+    const { backend } = freshClient();
+    await backend.signUp(newEmail("large"), "studio-secret");
+    const sized = (bytes: number) => {
+      const json = { plugins: [{ name: "" }] };
+      json.plugins[0] = { name: "x".repeat(bytes - databaseJsonBytes(json)) };
+      expect(databaseJsonBytes(json)).toBe(bytes);
+      return json;
+    };
+    const [taken] = await backend.saveScans([
+      scanChange("fits", "2025-01-01T00:00:00.000Z", { scan_json: sized(largestScanJson) }),
+    ]);
+    expect(taken?.outcome).toBe("saved");
+    await expect(
+      backend.saveScans([
+        scanChange("over", "2025-01-01T00:00:00.000Z", { scan_json: sized(largestScanJson + 1) }),
+      ]),
+    ).rejects.toMatchObject({ message: scanTooLargeText });
+  }, 60_000);
+
+  it("passes on the cloud's own words for a note too large, and refuses everything once signed out", async () => {
     const backend = freshClient().backend;
     const user = await backend.signUp(newEmail("refused"), "studio-secret");
     if (!user) throw new Error("no session");
-    await backend.upsertScans([scanRow(user.userId, "mine", "2025-01-01T00:00:00.000Z")]);
-    const refusal = await backend
-      .upsertScans([scanRow(crypto.randomUUID(), "theirs", "2025-01-01T00:00:00.000Z")])
-      .then(
-        () => null,
-        (error: unknown) => error,
-      );
-    expect(messageSaysSignedOut(refusal)).toBe(true);
+    await expect(
+      backend.saveNotes([{ note_key: "vendor:a", note: "x".repeat(100_000), base_revision: null }]),
+    ).rejects.toMatchObject({ message: "A note can hold at most 64 KB in the cloud." });
     await backend.signOut();
+    await expect(
+      backend.saveNotes([{ note_key: "vendor:a", note: "x", base_revision: null }]),
+    ).rejects.toMatchObject({ message: "permission denied for function save_notes" });
     await expect(backend.downloadScans()).rejects.toMatchObject({
       message: "permission denied for table scans",
     });

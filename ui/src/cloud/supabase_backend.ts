@@ -3,10 +3,14 @@
 // restores it at start and refreshes the access token by itself. The library is large and nothing
 // on the first screen needs it, so the page loads this module, and the library with it, only when
 // it connects.
-import { createClient, type Session, type SupabaseClient } from "@supabase/supabase-js";
+import {
+  createClient,
+  isAuthSessionMissingError,
+  type Session,
+  type SupabaseClient,
+} from "@supabase/supabase-js";
 import type { CloudSettings } from "../library/backend_records";
-import { noteConflictTarget, scanConflictTarget } from "../library/cloud_rows";
-import type { CloudBackend } from "./backend";
+import type { CloudBackend, NoteKeyRow, SavedRow } from "./backend";
 import type { CloudSession } from "./cloud_port";
 import type { SessionStorage } from "./sealed_session_storage";
 
@@ -19,6 +23,9 @@ export interface SupabaseBackendOptions {
   /** The network; the page's own fetch when absent. */
   fetch?: typeof fetch;
 }
+
+/** PostgreSQL's code for a row that is there already. */
+const uniqueViolation = "23505";
 
 /** What the window keeps of a backend session; none without a signed-in user. */
 function cloudSessionOf(session: Session | null | undefined): CloudSession | null {
@@ -42,16 +49,38 @@ export function createSupabaseClient(
       storageKey: sessionStorageKey,
       persistSession: true,
       autoRefreshToken: true,
-      // A recovery link that opens the page hands it the session in the address.
-      detectSessionInUrl: true,
-      flowType: "implicit",
+      // The page's address never carries a session: a recovery link comes back through the
+      // rackward: link handler, with a one-time code that only this computer's verifier redeems.
+      detectSessionInUrl: false,
+      flowType: "pkce",
       ...(options.storage ? { storage: options.storage } : {}),
     },
     global: options.fetch ? { fetch: options.fetch } : {},
   });
 }
 
-export function supabaseBackend(client: SupabaseClient): CloudBackend {
+/** The access token of a stored session's text, if it has one. */
+function accessTokenOf(stored: string | null): string | null {
+  try {
+    const session: unknown = JSON.parse(stored ?? "null");
+    const token = (session as { access_token?: unknown } | null)?.access_token;
+    return typeof token === "string" && token !== "" ? token : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The page's own local storage, as the client keeps its session there when it is given none. */
+const pageStorage: SessionStorage = {
+  getItem: async (key) => globalThis.localStorage?.getItem(key) ?? null,
+  setItem: async (key, value) => globalThis.localStorage?.setItem(key, value),
+  removeItem: async (key) => globalThis.localStorage?.removeItem(key),
+};
+
+/** `storage` is where the client keeps its session (the one it was made with). */
+export function supabaseBackend(client: SupabaseClient, storage: SessionStorage = pageStorage): CloudBackend {
+  // The token of a session forgotten here, until the server has been told.
+  let forgottenToken: string | null = null;
   return {
     signUp: async (email, password) =>
       cloudSessionOf(checked(await client.auth.signUp({ email, password })).data.session),
@@ -63,9 +92,36 @@ export function supabaseBackend(client: SupabaseClient): CloudBackend {
     async updatePassword(password) {
       checked(await client.auth.updateUser({ password }));
     },
-    async signOut() {
-      checked(await client.auth.signOut());
+    async forgetSession() {
+      forgottenToken = accessTokenOf(await storage.getItem(sessionStorageKey)) ?? forgottenToken;
+      await storage.removeItem(sessionStorageKey);
+      await storage.removeItem(`${sessionStorageKey}-code-verifier`);
     },
+    async signOut() {
+      const token = forgottenToken;
+      if (!token) {
+        checked(await client.auth.signOut());
+        return;
+      }
+      // This computer's session only: the user's other computers stay signed in.
+      const { error } = await client.auth.admin.signOut(token, "local");
+      forgottenToken = null;
+      // A token or session the server no longer knows is signed out already.
+      const status = (error as { status?: number } | null)?.status;
+      if (error && !isAuthSessionMissingError(error) && status !== 401 && status !== 403 && status !== 404)
+        throw error;
+    },
+    exchangeRecoveryCode: async (code) =>
+      cloudSessionOf(checked(await client.auth.exchangeCodeForSession(code)).data.session),
+    holdRecoverySession: async (session) =>
+      cloudSessionOf(
+        checked(
+          await client.auth.setSession({
+            access_token: session.access_token,
+            refresh_token: session.refresh_token,
+          }),
+        ).data.session,
+      ),
     currentSession: async () => cloudSessionOf(checked(await client.auth.getSession()).data.session),
     watchSession(listener) {
       const { data } = client.auth.onAuthStateChange((event, backendSession) => {
@@ -77,24 +133,32 @@ export function supabaseBackend(client: SupabaseClient): CloudBackend {
       return () => data.subscription.unsubscribe();
     },
 
-    upsertScans: async (rows) =>
-      checked(
-        await client.from("scans").upsert(rows, { onConflict: scanConflictTarget }).select("local_scan_id"),
-      ).data?.length ?? 0,
-    upsertNotes: async (rows) =>
-      checked(await client.from("notes").upsert(rows, { onConflict: noteConflictTarget }).select("note_key"))
-        .data?.length ?? 0,
+    saveNotes: async (changes) =>
+      (checked(await client.rpc("save_notes", { changes })).data as SavedRow[] | null) ?? [],
+    saveScans: async (changes) =>
+      (checked(await client.rpc("save_scans", { changes })).data as SavedRow[] | null) ?? [],
     downloadScans: async () =>
       checked(await client.from("scans").select("*").order("scanned_at", { ascending: false })).data ?? [],
     downloadNotes: async () => checked(await client.from("notes").select("*")).data ?? [],
-    async markScanDeleted(userId, scanId, time) {
-      checked(
-        await client
-          .from("scans")
-          .update({ deleted_at: time, updated_at: time })
-          .eq("user_id", userId)
-          .eq("local_scan_id", scanId),
-      );
+
+    async readNoteKey() {
+      const rows = checked(await client.from("note_keys").select("*")).data ?? [];
+      return (rows[0] as NoteKeyRow | undefined) ?? null;
+    },
+    async insertNoteKey(row) {
+      const { error } = await client.from("note_keys").insert(row);
+      if (error && (error as { code?: string }).code === uniqueViolation) return "exists";
+      if (error) throw error;
+      return "inserted";
+    },
+    async updateNoteKey(userId, revision, changes) {
+      const answer = await client
+        .from("note_keys")
+        .update(changes)
+        .eq("user_id", userId)
+        .eq("revision", revision)
+        .select();
+      return (checked(answer).data ?? []).length > 0;
     },
   };
 }

@@ -1,7 +1,5 @@
-// The rows of the cloud tables `scans` and `notes`: how local scans and notes become rows for an
-// upload, and how a downloaded scan row becomes a scan again.
-import type { NotesMap, NoteTimes } from "./notes";
-import { noteHasContent, serializeNote } from "./notes";
+// The rows of the cloud tables `scans` and `notes`: how a local scan becomes a row for an upload,
+// and how a downloaded scan row becomes a scan again.
 import type { LibraryPlugin, ScanRecord } from "./records";
 import { normalizeScan } from "./records";
 import { isRecord } from "./values";
@@ -29,10 +27,6 @@ export interface NoteRow {
   deleted_at: string | null;
 }
 
-/** The conflict targets of the two tables' upserts. */
-export const scanConflictTarget = "user_id,local_scan_id";
-export const noteConflictTarget = "user_id,note_key";
-
 /** The row that uploads one local scan; `uploadTime` stands in when the scan carries no time. */
 export function scanRowOf(scan: ScanRecord, userId: string, uploadTime: string): ScanRow {
   const plugins = Array.isArray(scan.plugins) ? scan.plugins : [];
@@ -47,34 +41,6 @@ export function scanRowOf(scan: ScanRecord, userId: string, uploadTime: string):
     plugin_count: plugins.length,
     scan_json: scan.machineId ? { plugins, machineId: scan.machineId } : { plugins },
   };
-}
-
-/** The rows that upload every entry of the notes map; a key without a time gets `uploadTime`. */
-export function noteRowsOf(notes: NotesMap, times: NoteTimes, userId: string, uploadTime: string): NoteRow[] {
-  return Object.entries(notes).map(([key, note]) => ({
-    user_id: userId,
-    note_key: key,
-    note: serializeNote(note),
-    updated_at: times[key] || uploadTime,
-    deleted_at: null,
-  }));
-}
-
-/** The row of a single-note sync: a note without content travels as a deletion at `time`. */
-export function noteSyncRow(userId: string, key: string, note: unknown, time: string): NoteRow {
-  const hasContent = noteHasContent(note);
-  return {
-    user_id: userId,
-    note_key: key,
-    note: hasContent ? serializeNote(note) : "",
-    updated_at: time,
-    deleted_at: hasContent ? null : time,
-  };
-}
-
-/** The tombstone row of a note deleted at `time`. */
-export function noteDeletionRow(userId: string, key: string, time: string): NoteRow {
-  return { user_id: userId, note_key: key, note: "", updated_at: time, deleted_at: time };
 }
 
 /** The plug-in list of a row's `scan_json`: its `plugins` member, the value itself when a bare list. */

@@ -2,6 +2,8 @@
 // native side (or of the database kept in memory, outside the window), records normalised as they
 // come in, notes sealed on their way out. Opening it carries over, once, what the earlier version
 // kept in the webview's local storage; that storage is only read, never changed.
+
+import { openedNoteSyncState, sealedNoteSyncStateText, storedScanSyncState } from "./cloud_sync_storage";
 import type {
   ActiveScanRead,
   HistoryChange,
@@ -18,10 +20,12 @@ import type { LocalDatabase } from "./local_database";
 import { localStorageImport } from "./local_storage_import";
 import type { NoteProtection } from "./note_protection";
 import { NoteSealingError } from "./note_protection";
+import type { NoteSyncState } from "./note_sync_state";
 import type { NotesMap, NoteTimes } from "./notes";
 import { isCacheablePlan } from "./plan_cache";
 import type { ScanRecord, ScanSettings } from "./records";
 import { normalizeScan, normalizeScanSettings, normalizeScanSummary } from "./records";
+import type { ScanSyncState } from "./scan_sync_state";
 import type { KeyValueStorage } from "./storage";
 import { storageKeys } from "./storage";
 import { isRecord, parseJson } from "./values";
@@ -92,10 +96,13 @@ export function databaseData(
     });
   }
 
-  /** Seals the entries that an earlier version stored in the clear, unless a note replaced them since. */
-  async function sealClearEntries(notes: NotesMap, clearKeys: readonly string[], written: Set<string>) {
+  /**
+   * Seals again the entries stored in the clear by an earlier version or sealed with an older key,
+   * unless a note replaced them since.
+   */
+  async function sealEntriesAgain(notes: NotesMap, keys: readonly string[], written: Set<string>) {
     const put: NotesMap = {};
-    for (const key of clearKeys) if (!written.has(key) && key in notes) put[key] = notes[key];
+    for (const key of keys) if (!written.has(key) && key in notes) put[key] = notes[key];
     if (!protection.seals || Object.keys(put).length === 0) return writeSucceeded;
     return changeNotes({ put, remove: [], noteUpdatedAt: {} });
   }
@@ -103,6 +110,20 @@ export function databaseData(
   async function readValues(): Promise<Record<string, string>> {
     const values: unknown = await database.readStoredValues();
     return isRecord(values) ? (values as Record<string, string>) : {};
+  }
+
+  function saveNoteSyncState(state: NoteSyncState): Promise<WriteOutcome> {
+    // In the notes' queue, so that it lands after every notes write asked for before it.
+    return protection.inOrder(async () => {
+      let text: string;
+      try {
+        text = await sealedNoteSyncStateText(state, protection);
+      } catch (error) {
+        const reason = error instanceof NoteSealingError ? error : new NoteSealingError(error);
+        return { ok: false, key: storageKeys.noteSync, error: reason };
+      }
+      return outcomeOf(storageKeys.noteSync, database.writeStoredValue(storageKeys.noteSync, text));
+    });
   }
 
   return {
@@ -164,7 +185,11 @@ export function databaseData(
       const noteUpdatedAt = (isRecord(stored?.noteUpdatedAt) ? stored.noteUpdatedAt : {}) as NoteTimes;
       const opened = await protection.open(notes);
       if (writtenSinceRead === since) writtenSinceRead = null;
-      const sealed = await sealClearEntries(opened.notes, opened.clearKeys, since);
+      const sealed = await sealEntriesAgain(
+        opened.notes,
+        [...opened.clearKeys, ...(opened.sealAgain ?? [])],
+        since,
+      );
       return { ...opened, noteUpdatedAt, sealedAgain: sealed };
     },
 
@@ -187,6 +212,15 @@ export function databaseData(
         storageKeys.scanOptions,
         database.writeStoredValue(storageKeys.scanOptions, JSON.stringify(normalizeScanSettings(settings))),
       ),
+    async readNoteSyncState() {
+      return openedNoteSyncState((await readValues())[storageKeys.noteSync], protection);
+    },
+    saveNoteSyncState,
+    async readScanSyncState() {
+      return storedScanSyncState((await readValues())[storageKeys.scanSync]);
+    },
+    saveScanSyncState: (state: ScanSyncState) =>
+      outcomeOf(storageKeys.scanSync, database.writeStoredValue(storageKeys.scanSync, JSON.stringify(state))),
     setFlag: (flag) => outcomeOf(flagKey(flag), database.writeStoredValue(flagKey(flag), "true")),
     async saveCachedPlan(key, plan, cachedAt) {
       if (key === "" || !isCacheablePlan(plan)) return writeSucceeded;

@@ -9,8 +9,10 @@
 // needs them (readScans); a cloud sync reads the whole history for its own duration (readHistory).
 import type { ScanHistoryChange } from "./local_database";
 import type { OpenedNotes } from "./note_protection";
+import type { NoteSyncState } from "./note_sync_state";
 import type { NotesMap, NoteTimes } from "./notes";
 import type { ScanRecord, ScanSettings, ScanSummary } from "./records";
+import type { ScanSyncState } from "./scan_sync_state";
 import type { WriteOutcome } from "./write_outcome";
 
 /** The one-time flags: a prompt or screen that the user has put away for good. */
@@ -83,6 +85,16 @@ export interface LocalData {
   /** Writes land in the order they were asked for. */
   changeNotes(change: NotesChange): Promise<WriteOutcome>;
   saveLastSyncAt(time: string): Promise<WriteOutcome>;
+  /**
+   * The notes' cloud revisions and the notes changed here and on another computer that wait for the
+   * user's choice (the other computer's notes opened). Kept sealed as the notes are.
+   */
+  readNoteSyncState(): Promise<NoteSyncState>;
+  /** Lands after every notes write asked for before it. */
+  saveNoteSyncState(state: NoteSyncState): Promise<WriteOutcome>;
+  /** The scans' cloud revisions, the deletions the cloud has not taken, and the scans waiting for a choice. */
+  readScanSyncState(): Promise<ScanSyncState>;
+  saveScanSyncState(state: ScanSyncState): Promise<WriteOutcome>;
   saveScanSettings(settings: ScanSettings): Promise<WriteOutcome>;
   setFlag(flag: LocalFlag): Promise<WriteOutcome>;
   /** Only plans that are objects (lists count) are kept; other answers are passed over. */

@@ -83,12 +83,25 @@ export function isEmptyNotesChange(change: NotesChange): boolean {
 }
 
 const changeTexts = Object.freeze({
-  save: { synced: "Reinstall info saved and synced.", local: "Reinstall info saved locally." },
-  delete: { synced: "Reinstall info deleted and synced.", local: "Reinstall info deleted locally." },
+  save: {
+    synced: "Reinstall info saved and synced.",
+    local: "Reinstall info saved locally.",
+    conflict:
+      "Reinstall info saved here, but it was also changed on another computer. Choose which version to keep.",
+  },
+  delete: {
+    synced: "Reinstall info deleted and synced.",
+    local: "Reinstall info deleted locally.",
+    conflict:
+      "Reinstall info deleted here, but it was also changed on another computer. Choose which version to keep.",
+  },
 });
 
-/** The status line after a change: a refused write first, then whether the cloud was reached. */
-export function noteChangeStatus(kind: NoteChangeKind, write: WriteOutcome, reachedCloud: boolean): string {
+/** How the cloud step of a change went: the cloud has it, it met another computer's change, or it stays here. */
+export type NoteCloudAnswer = "synced" | "conflict" | "local";
+
+/** The status line after a change: a refused write first, then what the cloud said. */
+export function noteChangeStatus(kind: NoteChangeKind, write: WriteOutcome, answer: NoteCloudAnswer): string {
   if (!write.ok) return writeFailedText(write);
-  return reachedCloud ? changeTexts[kind].synced : changeTexts[kind].local;
+  return changeTexts[kind][answer];
 }

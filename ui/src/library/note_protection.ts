@@ -11,11 +11,36 @@ import type { WriteOutcome } from "./write_outcome";
 /** The marks that sealed entries start with: "rk2:" names the key that sealed it, "rk1:" is older. */
 export const sealedNotePrefixes: readonly string[] = ["rk2:", "rk1:"];
 
+/** What the native side says about notes that do not open, in sentences the window shows. */
+export interface NoteKeyReport {
+  /** Such as "2 reinstall notes cannot be opened. Rackward keeps them as they are."; empty when all open. */
+  summary: string;
+  reasons: string[];
+  /** How to bring a missing key back; empty when no key is missing. */
+  restore: string;
+  /** What the user should know about the stored keys. */
+  notices: string[];
+}
+
+/** Opening at start: the values, the notes to seal again with the newest key, and the report. */
+export interface ReportedOpening {
+  values: Record<string, string | null>;
+  sealAgain: string[];
+  report: NoteKeyReport;
+}
+
 /** Seals texts and opens sealed texts, each under its note key; the page never sees the key. */
 export interface NoteSealer {
   seal(values: Record<string, string>): Promise<Record<string, string>>;
   /** null for a value that cannot be opened (another key, damaged, not sealed). */
   open(values: Record<string, string>): Promise<Record<string, string | null>>;
+  /** Opens as `open` does, and says why the rest do not open; used for the notes at start. */
+  openReporting?(values: Record<string, string>): Promise<ReportedOpening>;
+}
+
+/** Whether a report has anything to tell. */
+export function reportHasNews(report: NoteKeyReport | undefined): report is NoteKeyReport {
+  return report !== undefined && (report.summary !== "" || report.notices.length > 0);
 }
 
 /** The notes read from storage, and the keys of the entries that stayed sealed. */
@@ -26,6 +51,10 @@ export interface OpenedNotes {
   clearKeys: string[];
   /** Why nothing could be opened at all, such as an unreachable credential store. */
   failure?: unknown;
+  /** Notes opened with an older key, to be stored again so that the newest key seals them. */
+  sealAgain?: string[];
+  /** Why notes do not open and how to bring their key back, when the native side says. */
+  report?: NoteKeyReport;
 }
 
 /** A write that could not seal the notes; nothing was written. */
@@ -66,6 +95,10 @@ export interface NoteProtection {
   seal(notes: NotesMap): Promise<NotesMap>;
   /** Runs the tasks one after another in the order they came, so that writes land in order. */
   inOrder<T>(task: () => Promise<T>): Promise<T>;
+  /** Seals texts as the notes are sealed (as they stand without a sealer); throws a `NoteSealingError`. */
+  sealTexts(texts: Record<string, string>): Promise<Record<string, string>>;
+  /** Opens texts sealed by `sealTexts`; null for one that does not open. */
+  openTexts(texts: Record<string, string>): Promise<Record<string, string | null>>;
 }
 
 /** Whether a stored entry is a sealed text rather than a note of an earlier version. */
@@ -104,10 +137,16 @@ export function createNoteProtection(sealer: NoteSealer | null): NoteProtection 
       }
       let opened: Record<string, string | null> = {};
       let failure: unknown;
+      let reported: ReportedOpening | undefined;
       if (sealer && Object.keys(sealed).length > 0) {
         try {
-          const answer: unknown = await sealer.open(sealed);
-          if (isRecord(answer)) opened = answer as Record<string, string | null>;
+          if (sealer.openReporting) {
+            reported = await sealer.openReporting(sealed);
+            if (isRecord(reported?.values)) opened = reported.values;
+          } else {
+            const answer: unknown = await sealer.open(sealed);
+            if (isRecord(answer)) opened = answer as Record<string, string | null>;
+          }
         } catch (error) {
           failure = error;
         }
@@ -121,6 +160,12 @@ export function createNoteProtection(sealer: NoteSealer | null): NoteProtection 
       }
       const result: OpenedNotes = { notes, unopenedKeys, clearKeys };
       if (failure !== undefined) result.failure = failure;
+      if (reported) {
+        result.sealAgain = (Array.isArray(reported.sealAgain) ? reported.sealAgain : []).filter(
+          (key) => key in notes,
+        );
+        if (isRecord(reported.report)) result.report = reported.report;
+      }
       return result;
     },
 
@@ -152,6 +197,45 @@ export function createNoteProtection(sealer: NoteSealer | null): NoteProtection 
       const result = lastTask.then(task, task);
       lastTask = result.catch(() => undefined);
       return result;
+    },
+
+    async sealTexts(texts) {
+      if (!sealer || Object.keys(texts).length === 0) return { ...texts };
+      let sealed: unknown;
+      try {
+        sealed = await sealer.seal(texts);
+      } catch (error) {
+        throw new NoteSealingError(error);
+      }
+      const stored: Record<string, string> = {};
+      for (const key of Object.keys(texts)) {
+        const entry = isRecord(sealed) ? sealed[key] : undefined;
+        if (!isSealedEntry(entry)) throw new NoteSealingError(`no sealed value for ${key}`);
+        stored[key] = entry;
+      }
+      return stored;
+    },
+
+    async openTexts(texts) {
+      const opened: Record<string, string | null> = {};
+      const sealed: Record<string, string> = {};
+      for (const [key, text] of Object.entries(texts)) {
+        if (isSealedEntry(text)) sealed[key] = text;
+        else opened[key] = text;
+      }
+      if (!sealer) return { ...opened, ...Object.fromEntries(Object.keys(sealed).map((key) => [key, null])) };
+      if (Object.keys(sealed).length === 0) return opened;
+      let answer: unknown = {};
+      try {
+        answer = await sealer.open(sealed);
+      } catch {
+        answer = {};
+      }
+      for (const key of Object.keys(sealed)) {
+        const text = isRecord(answer) ? answer[key] : undefined;
+        opened[key] = typeof text === "string" ? text : null;
+      }
+      return opened;
     },
   };
 }

@@ -29,6 +29,19 @@ const laterRows: ReadonlyArray<{ field: NoteTextField; label: string; kind: Save
  * left out. The password row carries the trimmed password, which the card hides until "Show".
  */
 export function savedInfoRows(value: unknown): SavedInfoRow[] | null {
+  return noteRows(value, "Saved");
+}
+
+/**
+ * The rows of one version of a note beside another (a note changed on two computers): as the card
+ * has them, but with the licence key itself, so that the two can be told apart.
+ */
+export function noteVersionRows(value: unknown): SavedInfoRow[] | null {
+  return noteRows(value, null);
+}
+
+/** The rows of a note; `licenseKeyShown` stands for the licence key, or null to show the key itself. */
+function noteRows(value: unknown, licenseKeyShown: string | null): SavedInfoRow[] | null {
   if (!noteHasContent(value)) return null;
   const note = normalizeNote(value);
   const rows: SavedInfoRow[] = [];
@@ -42,7 +55,8 @@ export function savedInfoRows(value: unknown): SavedInfoRow[] | null {
     rows.push({ label: "Authentication", value: authMethodLabel(note.authMethod), kind: "value" });
   }
   addFields(textRows);
-  if (note.licenseKey.trim() !== "") rows.push({ label: "License key", value: "Saved", kind: "value" });
+  if (note.licenseKey.trim() !== "")
+    rows.push({ label: "License key", value: licenseKeyShown ?? note.licenseKey.trim(), kind: "value" });
   if (note.password.trim() !== "")
     rows.push({ label: "Password", value: note.password.trim(), kind: "password" });
   addFields(laterRows);

@@ -21,6 +21,8 @@ export const storageKeys = Object.freeze({
   firstScanEducationDismissed: "rackward-first-scan-education-dismissed",
   pluginInventory: "rackward-plugin-inventory",
   rebuildPlanCache: "rackward-rebuild-plan-cache",
+  noteSync: "rackward-note-sync",
+  scanSync: "rackward-scan-sync",
 });
 
 /** The text under a key, or null; a storage that cannot be read counts as empty. */

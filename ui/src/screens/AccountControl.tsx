@@ -1,5 +1,6 @@
 // The top bar's account control: the signed-in e-mail address with "Sign out", or "Sign In".
 import { UserRound } from "lucide-react";
+import { useEffect, useRef } from "react";
 import { useApp } from "./use_app";
 
 export function AccountControl() {
@@ -8,6 +9,16 @@ export function AccountControl() {
   const busy = useApp((state) => state.account.busy);
   const signOut = useApp((state) => state.account.signOut);
   const openAccountDialog = useApp((state) => state.account.openDialog);
+  const signInButton = useRef<HTMLButtonElement>(null);
+  const wasSignedIn = useRef(signedIn);
+
+  // "Sign out" goes away with the session: the focus it held moves to "Sign In", not to the page.
+  useEffect(() => {
+    const signedOutNow = wasSignedIn.current && !signedIn;
+    wasSignedIn.current = signedIn;
+    const focus = document.activeElement;
+    if (signedOutNow && (focus === null || focus === document.body)) signInButton.current?.focus();
+  }, [signedIn]);
 
   if (signedIn) {
     return (
@@ -17,7 +28,8 @@ export function AccountControl() {
         <button
           type="button"
           className="button button--quiet button--small"
-          disabled={busy}
+          // Not disabled: a disabled button drops the keyboard focus to the page.
+          aria-disabled={busy}
           onClick={() => void signOut()}
         >
           Sign out
@@ -27,6 +39,7 @@ export function AccountControl() {
   }
   return (
     <button
+      ref={signInButton}
       type="button"
       className="button button--secondary"
       onClick={() => openAccountDialog("signin", "stash-wizard")}

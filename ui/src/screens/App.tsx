@@ -1,11 +1,13 @@
 // The window's page, from the drag strip down to the footer, with the dialogs over it.
 import { BackupPrompt } from "./BackupPrompt";
+import { CloudChoices } from "./CloudChoices";
 import { Dialogs } from "./Dialogs";
 import { DialogStackProvider, useAnyDialogOpen } from "./dialogs/DialogStack";
 import { EmptyLibraryCard } from "./EmptyLibraryCard";
 import { Footer } from "./Footer";
 import { LibraryList } from "./LibraryList";
 import { MachineCard } from "./MachineCard";
+import { NoteKeyNotice } from "./NoteKeyNotice";
 import { Onboarding } from "./Onboarding";
 import { Toolbar } from "./Toolbar";
 import { TopBar } from "./TopBar";
@@ -47,6 +49,8 @@ function Window({ supportEmail }: { supportEmail: string }) {
           {firstRun && <Onboarding />}
           {showBackupPrompt && <BackupPrompt />}
           <MachineCard />
+          <NoteKeyNotice />
+          <CloudChoices />
           <Toolbar view={view} />
           {/* Present from the start, so that a screen reader announces its first text too. */}
           <p className={`status-line${status ? "" : " status-line--empty"}`} role="status">

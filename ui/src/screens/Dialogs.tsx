@@ -3,6 +3,7 @@
 import { AccountDialog } from "./dialogs/AccountDialog";
 import { DeleteScanDialog } from "./dialogs/DeleteScanDialog";
 import { FirstScanDialog } from "./dialogs/FirstScanDialog";
+import { NoteKeyDialog } from "./dialogs/NoteKeyDialog";
 import { NotesDialog } from "./dialogs/NotesDialog";
 import { ScanProgressDialog } from "./dialogs/ScanProgressDialog";
 import { ScanSettingsDialog } from "./dialogs/ScanSettingsDialog";
@@ -23,6 +24,7 @@ export function Dialogs() {
   const firstScanScreenOpen = useApp((state) => state.dialogs.firstScanScreenOpen);
   const wizard = useApp((state) => state.wizard.current);
   const accountDialog = useApp((state) => state.account.dialog);
+  const noteKeyDialog = useApp((state) => state.account.noteKeyDialog);
   return (
     <>
       {wizard && <ReinstallWizardDialog wizard={wizard} />}
@@ -32,6 +34,7 @@ export function Dialogs() {
       {vendorEdit && <VendorEditDialog edit={vendorEdit} />}
       {notesDialog && <NotesDialog key={notesDialog.key} dialog={notesDialog} />}
       {accountDialog.open && <AccountDialog dialog={accountDialog} />}
+      {noteKeyDialog.open && <NoteKeyDialog dialog={noteKeyDialog} />}
       {scanning && <ScanProgressDialog />}
       {updateNotice && <UpdateNoticeDialog notice={updateNotice} />}
       {firstScanScreenOpen && <FirstScanDialog />}

@@ -25,6 +25,10 @@ export function MachineCard() {
   const machineName = normalizeMachineName(activeScan?.machineName ?? machine.name);
   const platform = normalizePlatform(activeScan?.platform ?? machine.platform);
   const inlineStatus = scanNotice || syncStatus;
+  const notesLocked = useApp(
+    (state) => state.account.session !== null && state.account.noteKey.status === "locked",
+  );
+  const openNoteKeyDialog = useApp((state) => state.account.openNoteKeyDialog);
   const computer = thisComputerOf(machine);
   const ofThisComputer = (scan: ScanSummary) => isScanOfThisComputer(scan, computer);
 
@@ -85,6 +89,15 @@ export function MachineCard() {
         <p className="machine-card__status" role="status">
           {inlineStatus}
         </p>
+      )}
+      {notesLocked && (
+        <button
+          type="button"
+          className="button button--secondary button--small"
+          onClick={() => openNoteKeyDialog("unlock")}
+        >
+          Unlock cloud notes
+        </button>
       )}
     </section>
   );

@@ -1,13 +1,20 @@
 // The cloud sync of whole windows, each standing for one computer, against the backend's local
 // stand-in with the real backend client.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { sealedValue } from "../cloud/memory_keyring_for_tests";
 import { type StandIn, startStandIn } from "../cloud/stand_in_for_tests";
 import { useStandIn } from "../cloud/use_stand_in_for_tests";
 import { emptyNote, normalizeNote, serializeNote } from "../library/notes";
 import type { ScanRecord } from "../library/records";
 import { summaryOf } from "../library/records";
 import { singleWizard } from "../library/reinstall_wizard";
-import { type Computer, makeComputer, newEmail, signInThroughDialog } from "./cloud_test_support";
+import {
+  accountKeys,
+  type Computer,
+  makeComputer,
+  newEmail,
+  signInThroughDialog,
+} from "./cloud_test_support";
 import { activeScan, loadedHistory, plugin, scan, seed, storedScans } from "./test_support";
 
 let standIn: StandIn;
@@ -102,43 +109,57 @@ describe("the full sync between two computers", () => {
     expect(fresh.database.contents().values["rackward-last-sync-at"]).toBe(state.account.lastSyncAt);
   }, 30_000);
 
-  it("lets a cloud note of the same time replace the local note, but not a cloud scan of the same time", async () => {
+  it("takes the note and the scan that another computer changed before this computer's download", async () => {
     const time = "2025-04-01T09:00:00.000Z";
-    const { computer: first, email } = await firstComputer([oldScan(time, "First Mac")], {}, {});
+    const { computer: first, email } = await firstComputer([], {}, {});
     const second = computerWith(
       [oldScan(time, "Second Mac")],
       { "vendor:acme": note("Second's text") },
       { "vendor:acme": time },
     );
     await second.start();
-    // Between the second computer's uploads and its downloads, the first writes the same scan and
-    // note at the same time, so that the download meets rows of the same time with other contents.
+    await signInThroughDialog(second, "signin", email, password);
+    await second.settle();
+    // During the second computer's next sync, before its downloads, the first writes the same scan
+    // and note through the checked writes, from the revisions the second computer made.
     let firstWrites: Promise<unknown> | null = null;
-    second.beforeRequest = async (method) => {
-      if (method !== "GET") return undefined;
+    second.beforeRequest = async (method, path) => {
+      if (method !== "GET" || !/\/(scans|notes)$/.test(path)) return undefined;
       firstWrites ??= writeAsFirst();
       await firstWrites;
       return undefined;
     };
     const writeAsFirst = async () => {
-      await first.client.from("notes").upsert(
-        [
+      const userId = first.store.getState().account.session?.userId ?? "";
+      const notes = await first.client.from("notes").select("note_key, revision");
+      const scans = await first.client.from("scans").select("local_scan_id, revision");
+      const noteWrite = await first.client.rpc("save_notes", {
+        changes: [
           {
-            user_id: first.store.getState().account.session?.userId,
             note_key: "vendor:acme",
-            note: serializeNote(note("First's text")),
-            updated_at: time,
-            deleted_at: null,
+            note: sealedValue(
+              accountKeys.keys.get(userId) ?? "",
+              "vendor:acme",
+              serializeNote(note("First's text")),
+            ),
+            base_revision: notes.data?.[0]?.revision,
           },
         ],
-        { onConflict: "user_id,note_key" },
-      );
-      await first.client.from("scans").update({ machine_name: "First Mac" }).eq("local_scan_id", time);
+      });
+      const scanWrite = await first.client.rpc("save_scans", {
+        changes: [
+          { local_scan_id: time, machine_name: "First Mac", base_revision: scans.data?.[0]?.revision },
+        ],
+      });
+      expect([noteWrite.data?.[0]?.outcome, scanWrite.data?.[0]?.outcome]).toEqual(["saved", "saved"]);
     };
-    await signInThroughDialog(second, "signin", email, password);
+    second.state().account.requestFullSync("vendor-edit");
     await second.settle();
-    expect(second.store.getState().library.history.map((entry) => entry.machineName)).toEqual(["Second Mac"]);
-    expect(normalizeNote(second.store.getState().notes.notes["vendor:acme"]).notes).toBe("First's text");
+    const state = second.store.getState();
+    expect(state.library.history.map((entry) => entry.machineName)).toEqual(["First Mac"]);
+    expect(normalizeNote(state.notes.notes["vendor:acme"]).notes).toBe("First's text");
+    expect([state.notes.sync.conflicts, state.account.scanSync.conflicts]).toEqual([{}, {}]);
+    expect(state.account.syncStatus).toMatch(syncedPattern);
   }, 30_000);
 
   it("removes on the next sync of another computer a scan deleted on one, even against that computer's stale upload", async () => {
@@ -266,7 +287,7 @@ describe("work that overlaps a full sync", () => {
     const held = gate();
     let holding = false;
     second.beforeRequest = async (method, path) => {
-      if (method === "POST" && path.endsWith("/scans") && !holding) {
+      if (method === "POST" && path.endsWith("/rpc/save_scans") && !holding) {
         holding = true;
         await held.opened;
       }
@@ -416,14 +437,25 @@ describe("the account dialog", () => {
     await state().account.submit();
     expect(state().account.dialog.message).toBe("Password reset email sent. Check your inbox.");
 
+    // The mail's link leads through the auth server to the maker's page with a one-time code, which
+    // the page hands to the window as a rackward: link.
     const [mail] = (await standIn.outbox(email)).filter((sent) => sent.link.includes("type=recovery"));
-    const token = new URL(mail?.link ?? "http://invalid").searchParams.get("token") ?? "";
-    await computer.client.auth.verifyOtp({ type: "recovery", token_hash: token });
+    const followed = await fetch(mail?.link ?? "http://invalid", { redirect: "manual" });
+    const code = new URL(followed.headers.get("location") ?? "http://invalid").searchParams.get("code") ?? "";
+    expect(code).not.toBe("");
+    await state().account.openLink({ action: "reset-password", code });
     expect(state().account.dialog).toMatchObject({
       open: true,
       mode: "reset",
+      email,
       message: "Enter a new password for your Rackward account.",
     });
+    // A code is good once: the same link again is refused, and signs nobody in.
+    const again = makeComputer(standIn);
+    await again.start();
+    await again.state().account.openLink({ action: "reset-password", code });
+    expect(again.state().account.session).toBeNull();
+    expect(again.state().account.dialog).toMatchObject({ open: true, mode: "forgot" });
     state().account.edit({ newPassword: "a-new-secret" });
     await state().account.submit();
     expect(state().window.status).toBe("Password updated.");
@@ -442,7 +474,9 @@ describe("the account dialog", () => {
     const signingOut = computer.store.getState().account.signOut();
     let state = computer.store.getState();
     expect(state.account).toMatchObject({ session: null, syncStatus: "", busy: true });
-    expect(state.window.status).toBe("Signed out.");
+    // Said once the stored session is gone, before the backend answers.
+    await waitFor(() => computer.store.getState().window.status === "Signed out.");
+    expect(computer.store.getState().account.busy).toBe(true);
     await signingOut;
     state = computer.store.getState();
     expect(state.window.status).toBe(
@@ -454,6 +488,13 @@ describe("the account dialog", () => {
       "Sign out timed out.",
     ]);
     expect(ids(computer)).toEqual([history[0]?.id]);
+
+    // The session was removed from this computer before the backend was asked: a restart is signed out.
+    const restarted = computer.restart();
+    await restarted.start();
+    await restarted.settle();
+    expect(restarted.state().account.session).toBeNull();
+    expect(restarted.logged).toContainEqual(["Supabase session restored:", { found: false }]);
   }, 30_000);
 
   it("restores a stored session at start and syncs a moment later", async () => {

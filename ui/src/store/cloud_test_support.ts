@@ -1,6 +1,7 @@
 // Computers for the cloud tests: each a window's store with its own local data and its own
 // backend client, talking to the stand-in through a network that a test can hold up or fail.
 import { backendPort } from "../cloud/backend_port";
+import { memoryKeyring } from "../cloud/memory_keyring_for_tests";
 import type { StandIn } from "../cloud/stand_in_for_tests";
 import { createSupabaseClient, supabaseBackend } from "../cloud/supabase_backend";
 import { memoryStorage } from "../library/__tests__/memory_storage";
@@ -45,6 +46,9 @@ function asyncStorage(storage: ReturnType<typeof memoryStorage>) {
   };
 }
 
+/** The account keys that every computer of the tests holds. */
+export const accountKeys = memoryKeyring({}, { makeMissing: true });
+
 export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): Computer {
   const sessionStorage = options.sessionStorage ?? memoryStorage();
   const requests: string[] = [];
@@ -61,10 +65,19 @@ export function makeComputer(standIn: StandIn, options: ComputerOptions = {}): C
     storage: asyncStorage(sessionStorage),
     fetch: networkFetch,
   });
+  // One backend for the window, as the page makes one.
+  const backend = supabaseBackend(client, asyncStorage(sessionStorage));
   const test = makeTestStore({
     stored: options.stored,
     database: options.database,
-    cloud: (logger) => backendPort({ connect: async () => supabaseBackend(client), logger, setTimeout }),
+    cloud: (logger, keys) =>
+      backendPort({
+        connect: async () => backend,
+        sealer: keys,
+        logger,
+        setTimeout,
+      }),
+    keyring: accountKeys,
     // The cloud compares the times of rows with its own, so the computers keep the real time.
     now: () => new Date(),
   });

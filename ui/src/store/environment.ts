@@ -2,7 +2,7 @@
 // clock, timers, frames, the network and the console. The window passes the page's own; tests pass
 // controllable ones.
 import { backendPort } from "../cloud/backend_port";
-import type { CloudPort } from "../cloud/cloud_port";
+import type { AccountKeyring, CloudPort } from "../cloud/cloud_port";
 import { connectOnce } from "../cloud/connect";
 import { sealedSessionStorage } from "../cloud/sealed_session_storage";
 import * as host from "../host";
@@ -11,6 +11,31 @@ import { databaseData } from "../library/database_data";
 import type { LocalData } from "../library/local_data";
 import { memoryLocalDatabase } from "../library/memory_local_database";
 import { createNoteProtection, type NoteSealer } from "../library/note_protection";
+
+/** The native side refuses with its message as plain text: it becomes an Error with that message. */
+async function asErrors<T>(work: Promise<T>): Promise<T> {
+  try {
+    return await work;
+  } catch (error) {
+    throw typeof error === "string" ? new Error(error) : error;
+  }
+}
+
+/** The account notes keys in the native side's credential store. */
+const nativeAccountKeys: AccountKeyring = {
+  create: (userId, password) => asErrors(host.createAccountKey(userId, password)),
+  unlock: async (userId, password, wrapped) => {
+    await asErrors(host.unlockAccountKey(userId, password, wrapped));
+  },
+  unlockWithRecoveryCode: async (userId, recoveryCode, wrapped) => {
+    await asErrors(host.unlockAccountKeyWithRecoveryCode(userId, recoveryCode, wrapped));
+  },
+  rewrap: async (userId, newPassword) =>
+    (await asErrors(host.rewrapAccountKey(userId, newPassword))).passwordWrappedKey,
+  has: (userId) => asErrors(host.hasAccountKey(userId)),
+  seal: (userId, values) => asErrors(host.sealCloudNoteValues(userId, values)),
+  open: (userId, values) => asErrors(host.openCloudNoteValues(userId, values)),
+};
 
 /** The native side: every wrapper of host.ts. */
 export type Host = typeof host;
@@ -26,6 +51,8 @@ export interface AppEnvironment {
   /** What the window keeps on this computer between runs. */
   data: LocalData;
   cloud: CloudPort;
+  /** The account notes keys this computer holds; the cloud port seals and opens notes with them. */
+  keys: AccountKeyring;
   now(): Date;
   /** Resolves once the next two display frames have been drawn. */
   afterTwoFrames(): Promise<void>;
@@ -58,7 +85,13 @@ export function browserEnvironment(sealer: NoteSealer | null): AppEnvironment {
     data: isInWindow()
       ? databaseData(host, createNoteProtection(sealer), window.localStorage)
       : databaseData(memoryLocalDatabase(), createNoteProtection(sealer), null),
-    cloud: backendPort({ connect: connectOnce(host.cloudBackend, sessionStorage), logger, setTimeout }),
+    cloud: backendPort({
+      connect: connectOnce(host.cloudBackend, sessionStorage),
+      sealer: nativeAccountKeys,
+      logger,
+      setTimeout,
+    }),
+    keys: nativeAccountKeys,
     now: () => new Date(),
     afterTwoFrames: () =>
       new Promise((resolve) => {

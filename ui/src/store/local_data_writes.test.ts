@@ -11,6 +11,7 @@ import {
   plugin,
   scan,
   seed,
+  signedInAs,
   signedInBackend,
   storedScans,
   storeWithHistory,
@@ -126,15 +127,15 @@ describe("a cloud merge", () => {
       cloud: cloudOver(backend),
       stored: { history: [kept, replaced, tombstoned] },
     });
-    seed(test.store, { library: loadedHistory([kept, replaced, tombstoned]), account: { session } });
+    seed(test.store, { library: loadedHistory([kept, replaced, tombstoned]), account: signedInAs(session) });
     // Every local scan is uploaded first; the other computer's rows are written after that.
     backend.beforeCall = (operation) => {
       if (operation !== "downloadScans") return;
       backend.scans = [
-        scanRowOf(kept, session.userId, testTime),
-        scanRowOf(newer, session.userId, testTime),
-        { ...scanRowOf(tombstoned, session.userId, testTime), deleted_at: testTime },
-        scanRowOf(brought, session.userId, testTime),
+        { ...scanRowOf(kept, session.userId, testTime), revision: 1 },
+        { ...scanRowOf(newer, session.userId, testTime), revision: 2 },
+        { ...scanRowOf(tombstoned, session.userId, testTime), deleted_at: testTime, revision: 2 },
+        { ...scanRowOf(brought, session.userId, testTime), revision: 1 },
       ];
     };
     test.state().account.requestFullSync("signin");

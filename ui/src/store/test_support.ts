@@ -4,8 +4,9 @@
 // project unless a test gives a cloud, and a logger that records instead of printing.
 import { type Mock, vi } from "vitest";
 import { backendPort } from "../cloud/backend_port";
-import type { CloudPort } from "../cloud/cloud_port";
+import type { AccountKeyring, CloudPort, CloudSession } from "../cloud/cloud_port";
 import { type MemoryBackend, memoryBackend } from "../cloud/memory_backend_for_tests";
+import { type MemoryKeyring, memoryKeyring } from "../cloud/memory_keyring_for_tests";
 import * as windowHost from "../host";
 import { memoryStorage } from "../library/__tests__/memory_storage";
 import { databaseData } from "../library/database_data";
@@ -126,7 +127,10 @@ export interface TestStoreOptions {
   database?: MemoryLocalDatabase;
   /** What an earlier version left in the page's local storage. */
   earlierStorage?: Record<string, string>;
-  cloud?: (logger: Logger) => CloudPort;
+  /** The cloud, made with the test's logger and the account keys of the window. */
+  cloud?: (logger: Logger, keys: AccountKeyring) => CloudPort;
+  /** The account keys this computer holds; the first account's key when absent. */
+  keyring?: MemoryKeyring;
   now?: () => Date;
   afterTwoFrames?: () => Promise<void>;
   noteSealer?: NoteSealer;
@@ -148,11 +152,14 @@ export function makeTestStore(options: TestStoreOptions = {}): TestStore {
   const fetch = vi.fn<AppEnvironment["fetch"]>();
   const earlierStorage = options.earlierStorage ? memoryStorage(options.earlierStorage) : null;
   const copyText = vi.fn<AppEnvironment["copyText"]>(async () => undefined);
+  const keys = options.keyring ?? memoryKeyring({ "user-1": "key-1" });
   const env: AppEnvironment = {
     host,
+    keys,
     data: databaseData(host, createNoteProtection(options.noteSealer ?? null), earlierStorage),
     cloud:
-      options.cloud?.(logger) ?? backendPort({ connect: async () => null, logger, setTimeout: setTimer }),
+      options.cloud?.(logger, keys) ??
+      backendPort({ connect: async () => null, sealer: keys, logger, setTimeout: setTimer }),
     now: options.now ?? (() => new Date(testTime)),
     afterTwoFrames: options.afterTwoFrames ?? (async () => undefined),
     setTimeout: setTimer,
@@ -191,9 +198,14 @@ export function storeWithHistory(history: ScanRecord[], options: TestStoreOption
   return test;
 }
 
-/** The cloud of a test: the port over an in-memory backend. */
-export function cloudOver(backend: MemoryBackend): (logger: Logger) => CloudPort {
-  return (logger) => backendPort({ connect: async () => backend, logger, setTimeout });
+/** The cloud of a test: the port over an in-memory backend, sealing with the window's account keys. */
+export function cloudOver(backend: MemoryBackend): (logger: Logger, keys: AccountKeyring) => CloudPort {
+  return (logger, keys) => backendPort({ connect: async () => backend, sealer: keys, logger, setTimeout });
+}
+
+/** The account fields of a window signed in as `session`, with the account's notes key held here. */
+export function signedInAs(session: CloudSession | null): Pick<AppStore["account"], "session" | "noteKey"> {
+  return { session, noteKey: { userId: session?.userId ?? "", status: session ? "ready" : "unknown" } };
 }
 
 /** An in-memory backend with one account, signed in. */

@@ -95,18 +95,30 @@ describe("the status line after a note change", () => {
   const unsealed = { ok: false as const, key: "the notes", error: new NoteSealingError("locked") };
 
   it.each([
-    ["save", writeSucceeded, true, "Reinstall info saved and synced."],
-    ["save", writeSucceeded, false, "Reinstall info saved locally."],
-    ["delete", writeSucceeded, true, "Reinstall info deleted and synced."],
-    ["delete", writeSucceeded, false, "Reinstall info deleted locally."],
+    ["save", writeSucceeded, "synced", "Reinstall info saved and synced."],
+    ["save", writeSucceeded, "local", "Reinstall info saved locally."],
+    [
+      "save",
+      writeSucceeded,
+      "conflict",
+      "Reinstall info saved here, but it was also changed on another computer. Choose which version to keep.",
+    ],
+    ["delete", writeSucceeded, "synced", "Reinstall info deleted and synced."],
+    ["delete", writeSucceeded, "local", "Reinstall info deleted locally."],
+    [
+      "delete",
+      writeSucceeded,
+      "conflict",
+      "Reinstall info deleted here, but it was also changed on another computer. Choose which version to keep.",
+    ],
     [
       "save",
       refused,
-      true,
+      "synced",
       "Could not save the change on this computer. Could not save the notes: disk I/O error. The change stays until the window closes.",
     ],
-    ["delete", unsealed, false, noteSealingFailedText],
-  ] as const)("a %s with the write %j that reached the cloud: %s", (kind, write, reached, text) => {
-    expect(noteChangeStatus(kind, write, reached)).toBe(text);
+    ["delete", unsealed, "conflict", noteSealingFailedText],
+  ] as const)("a %s with the write %j that the cloud answered %s: %s", (kind, write, answer, text) => {
+    expect(noteChangeStatus(kind, write, answer)).toBe(text);
   });
 });

@@ -157,7 +157,7 @@ describe("sealed notes in the local data", () => {
     const write = await data.changeNotes(storedNoteChange(change));
     expect(write).toMatchObject({ ok: false, key: "the notes" });
     expect(!write.ok && write.error).toBeInstanceOf(NoteSealingError);
-    expect(noteChangeStatus("save", write, false)).toBe(noteSealingFailedText);
+    expect(noteChangeStatus("save", write, "local")).toBe(noteSealingFailedText);
     expect(database.contents().notes).toEqual({});
     expect(database.contents().noteUpdatedAt).toEqual({});
   });

@@ -15,6 +15,8 @@ describe("storage", () => {
       "rackward-first-scan-education-dismissed",
       "rackward-plugin-inventory",
       "rackward-rebuild-plan-cache",
+      "rackward-note-sync",
+      "rackward-scan-sync",
     ]);
   });
 });

@@ -4,7 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { AccountMode } from "../../store/account/state";
 import { makeTestStore, seed } from "../../store/test_support";
-import { StoreProvider } from "../use_app";
+import { StoreProvider, useApp } from "../use_app";
 import { AccountDialog } from "./AccountDialog";
 import { DialogStackProvider } from "./DialogStack";
 
@@ -24,6 +24,12 @@ afterEach(() => {
   container.remove();
 });
 
+/** The dialog as the window draws it: with the dialog state as it is now. */
+function LiveAccountDialog() {
+  const dialog = useApp((state) => state.account.dialog);
+  return <AccountDialog dialog={dialog} />;
+}
+
 function renderIn(mode: AccountMode) {
   const { store } = makeTestStore();
   store.getState().account.openDialog(mode, "leave-wizard");
@@ -31,7 +37,7 @@ function renderIn(mode: AccountMode) {
     root.render(
       <StoreProvider store={store}>
         <DialogStackProvider>
-          <AccountDialog dialog={store.getState().account.dialog} />
+          <LiveAccountDialog />
         </DialogStackProvider>
       </StoreProvider>,
     ),
@@ -112,18 +118,34 @@ describe("the account dialog", () => {
     expect(container.querySelector("img")?.alt).toBe("Rackward");
   });
 
-  it("words the terms box with its two links and a full stop", () => {
+  it("words the terms box with its two links and a full stop, and names the box by that sentence", () => {
     renderIn("signup");
-    expect(container.querySelector(".account-terms")?.textContent).toBe(
-      "I have read and agree to the Terms & Conditions and Privacy Policy.",
-    );
+    const sentence = "I have read and agree to the Terms & Conditions and Privacy Policy.";
+    expect(container.querySelector(".account-terms")?.textContent).toBe(sentence);
+    const box = container.querySelector("input[type=checkbox]");
+    expect(document.getElementById(box?.getAttribute("aria-labelledby") ?? "")?.textContent).toBe(sentence);
   });
 
-  it("reads Working... and refuses a second submit while busy", () => {
+  it("reads Working... and refuses a second submit while busy, keeping the focus on the button", async () => {
     const store = renderIn("signin");
-    act(() => seed(store, { account: { busy: true } }));
     const submit = container.querySelector("button[type=submit]") as HTMLButtonElement;
+    submit.focus();
+    act(() => seed(store, { account: { busy: true } }));
     expect(submit.textContent).toBe("Working...");
-    expect(submit.disabled).toBe(true);
+    expect(submit.getAttribute("aria-disabled")).toBe("true");
+    expect(document.activeElement).toBe(submit);
+    act(() => submit.click());
+    expect(store.getState().account.dialog.message).toBe("");
+  });
+
+  it("moves the focus to the e-mail field when Forgot password? takes itself away", () => {
+    const store = renderIn("signin");
+    const forgot = [...container.querySelectorAll("button")].find(
+      (button) => button.textContent === "Forgot password?",
+    );
+    forgot?.focus();
+    act(() => forgot?.click());
+    expect(store.getState().account.dialog.mode).toBe("forgot");
+    expect(document.activeElement).toBe(container.querySelector("input[type=email]"));
   });
 });

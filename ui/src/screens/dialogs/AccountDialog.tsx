@@ -1,6 +1,6 @@
 // The account dialog: sign in, create an account, ask for a password reset, or set a new password
 // after a recovery link.
-import type { FormEvent } from "react";
+import { type FormEvent, useEffect, useId, useRef } from "react";
 import logo from "../../assets/logo.png";
 import type { AccountDialogState, AccountMode } from "../../store/account/state";
 import { useApp } from "../use_app";
@@ -21,6 +21,10 @@ const backToSignIn = {
   switchButton: "Back to Sign In",
   switchTo: "signin",
 } as const;
+
+/** Said before a reset: a new password does not open the notes sealed under the old one. */
+export const resetKeyWarning =
+  "A new password cannot open the reinstall notes you keep in the cloud by itself: after the reset, unlock them with your recovery code, or sign in with the new password on a computer where you are still signed in.";
 
 const modeTexts: Record<AccountMode, ModeTexts> = {
   signin: {
@@ -54,6 +58,7 @@ const modeTexts: Record<AccountMode, ModeTexts> = {
 };
 
 function TermsBox({ accepted }: { accepted: boolean }) {
+  const sentenceId = useId();
   const editAccount = useApp((state) => state.account.edit);
   const openTermsPage = useApp((state) => state.account.openTermsPage);
   const openPrivacyPage = useApp((state) => state.account.openPrivacyPage);
@@ -62,11 +67,13 @@ function TermsBox({ accepted }: { accepted: boolean }) {
       <input
         id="account-terms"
         type="checkbox"
+        // Named by the whole sentence, the two links' names with it.
+        aria-labelledby={sentenceId}
         required
         checked={accepted}
         onChange={(event) => editAccount({ termsAccepted: event.target.checked })}
       />
-      <span>
+      <span id={sentenceId}>
         <label htmlFor="account-terms">I have read and agree to the</label>{" "}
         <button type="button" className="link-button" onClick={() => void openTermsPage()}>
           Terms &amp; Conditions
@@ -89,6 +96,15 @@ export function AccountDialog({ dialog }: { dialog: AccountDialogState }) {
   const closeAccountDialog = useApp((state) => state.account.closeDialog);
   const { mode } = dialog;
   const texts = modeTexts[mode];
+  const form = useRef<HTMLFormElement>(null);
+
+  // A mode switch removes the control that asked for it ("Forgot password?"): the focus moves to the
+  // new mode's first field instead of falling to the page.
+  useEffect(() => {
+    const focus = document.activeElement;
+    if (mode && (focus === null || focus === document.body || !focus.isConnected))
+      form.current?.querySelector<HTMLElement>("[data-autofocus], input")?.focus();
+  }, [mode]);
   const showsEmail = mode !== "reset";
   const showsPassword = mode === "signin" || mode === "signup";
 
@@ -111,7 +127,7 @@ export function AccountDialog({ dialog }: { dialog: AccountDialogState }) {
       </h2>
       <p className="dialog__text">{texts.intro}</p>
       {/* The terms box is checked by the submit itself, which words its own message. */}
-      <form className="account-form" noValidate onSubmit={submit}>
+      <form ref={form} className="account-form" noValidate onSubmit={submit}>
         {showsEmail && (
           <label className="field">
             <span className="field__label">Email</span>
@@ -137,6 +153,11 @@ export function AccountDialog({ dialog }: { dialog: AccountDialogState }) {
             />
           </label>
         )}
+        {mode === "reset" && dialog.email && (
+          <p className="dialog__text">
+            Account: <strong>{dialog.email}</strong>
+          </p>
+        )}
         {mode === "reset" && (
           <label className="field">
             <span className="field__label">New password</span>
@@ -160,12 +181,14 @@ export function AccountDialog({ dialog }: { dialog: AccountDialogState }) {
             Forgot password?
           </button>
         )}
+        {mode === "forgot" && <p className="field__hint">{resetKeyWarning}</p>}
         {dialog.message && (
           <p className="account-form__message" role="alert">
             {dialog.message}
           </p>
         )}
-        <button type="submit" className="button button--primary account-form__submit" disabled={busy}>
+        {/* Not disabled while busy: a disabled button drops the keyboard focus to the page. */}
+        <button type="submit" className="button button--primary account-form__submit" aria-disabled={busy}>
           {busy ? "Working..." : texts.submit}
         </button>
       </form>

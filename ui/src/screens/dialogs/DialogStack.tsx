@@ -102,7 +102,8 @@ export function DialogStackProvider({ children }: { children: ReactNode }) {
     const top = topEntry(entries)?.panel.current ?? null;
     if (top?.contains(document.activeElement)) return;
     const target = candidates.find((element) => canTakeFocus(element) && (!top || top.contains(element)));
-    (target ?? top)?.focus();
+    // The page stays where it was: the place the focus goes back to was in view when the dialog opened.
+    (target ?? top)?.focus({ preventScroll: true });
   }, [entries]);
 
   useEffect(() => {

@@ -5,6 +5,7 @@ import { additionalNotesInput, authMethods, noteHasContent } from "../../library
 import type { NotesDialogState } from "../../store/notes/state";
 import { useApp } from "../use_app";
 import { Dialog } from "./Dialog";
+import { NoteConflictPanel } from "./NoteConflictPanel";
 
 function NoteFieldInput({ dialog, field }: { dialog: NotesDialogState; field: NoteInput }) {
   const editNote = useApp((state) => state.notes.edit);
@@ -52,6 +53,9 @@ export function NotesDialog({ dialog }: { dialog: NotesDialogState }) {
   const cancelNotes = useApp((state) => state.notes.cancel);
   const saveNote = useApp((state) => state.notes.save);
   const deleteNote = useApp((state) => state.notes.remove);
+  const conflict = useApp((state) => state.notes.sync.conflicts[dialog.key]);
+  const keepThisVersion = useApp((state) => state.notes.keepThisVersion);
+  const takeOtherVersion = useApp((state) => state.notes.takeOtherVersion);
   const methodId = useId();
   const method = dialog.working.authMethod;
   const fields = authMethods.find((entry) => entry.value === method)?.inputs ?? [];
@@ -64,6 +68,9 @@ export function NotesDialog({ dialog }: { dialog: NotesDialogState }) {
         {dialog.kind === "vendor" ? "Vendor reinstall info" : "Plugin reinstall info"}
       </h2>
       <p className="dialog__subtitle">{dialog.title}</p>
+      {conflict && (
+        <NoteConflictPanel conflict={conflict} here={storedNote} passwordShown={dialog.passwordShown} />
+      )}
       <div className="field">
         <label className="field__label" htmlFor={methodId}>
           Authentication Method
@@ -85,24 +92,48 @@ export function NotesDialog({ dialog }: { dialog: NotesDialogState }) {
         <NoteFieldInput key={field.field} dialog={dialog} field={field} />
       ))}
       <NoteFieldInput dialog={dialog} field={additionalNotesInput} />
-      <div className="dialog__buttons dialog__buttons--split">
-        <button
-          type="button"
-          className="button button--danger-quiet"
-          disabled={!noteHasContent(storedNote)}
-          onClick={() => void deleteNote()}
-        >
-          Delete Note
-        </button>
-        <div className="dialog__buttons-end">
+      {conflict ? (
+        <div className="dialog__buttons">
           <button type="button" className="button button--quiet" onClick={cancelNotes}>
             Cancel
           </button>
-          <button type="button" className="button button--primary" onClick={() => void saveNote()}>
-            Save Info
+          <button
+            type="button"
+            className="button button--secondary"
+            disabled={dialog.busy || conflict.unreadable}
+            onClick={() => void takeOtherVersion()}
+          >
+            Use the other version
+          </button>
+          <button
+            type="button"
+            className="button button--primary"
+            disabled={dialog.busy}
+            onClick={() => void keepThisVersion()}
+          >
+            Keep this version
           </button>
         </div>
-      </div>
+      ) : (
+        <div className="dialog__buttons dialog__buttons--split">
+          <button
+            type="button"
+            className="button button--danger-quiet"
+            disabled={!noteHasContent(storedNote)}
+            onClick={() => void deleteNote()}
+          >
+            Delete Note
+          </button>
+          <div className="dialog__buttons-end">
+            <button type="button" className="button button--quiet" onClick={cancelNotes}>
+              Cancel
+            </button>
+            <button type="button" className="button button--primary" onClick={() => void saveNote()}>
+              Save Info
+            </button>
+          </div>
+        </div>
+      )}
     </Dialog>
   );
 }

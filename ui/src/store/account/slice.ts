@@ -3,6 +3,7 @@
 import type { AccountChange, CloudSession } from "../../cloud/cloud_port";
 import { errorMessage, ownMessage, syncStatusTexts } from "../../library/sync_status";
 import type { SliceContext } from "../app_state";
+import { noteKeyActions } from "./note_key";
 import type { AccountDialogState, AccountSlice, AccountSliceFields } from "./state";
 import { initialAccount } from "./state";
 import { syncActions } from "./sync";
@@ -23,6 +24,7 @@ const accountTexts = Object.freeze({
   confirmFirst: "Sign in needs email confirmation first.",
   authenticationFailed: "Authentication failed.",
   recovery: "Enter a new password for your Rackward account.",
+  linkUnusable: "This password reset link cannot be used. Ask for a new one from this computer.",
 });
 
 const accountStatusTexts = Object.freeze({
@@ -44,7 +46,16 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
   }
 
   /** A session from the dialog: it becomes current, the dialog closes and a full sync starts. */
-  function signedInFromDialog(session: CloudSession, statusText: string, source: "signin" | "signup") {
+  /**
+   * `password` is the one the user typed: the backend's own notice of the sign-in may have emptied
+   * the dialog's field already.
+   */
+  function signedInFromDialog(
+    session: CloudSession,
+    password: string,
+    statusText: string,
+    source: "signin" | "signup",
+  ) {
     set({
       session,
       dialog: { ...account().dialog, open: false, password: "", message: "" },
@@ -53,17 +64,29 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
     get().window.say(statusText);
     get().wizard.restoreStashed();
     account().requestFullSync(source);
+    account().trackCloudWork(
+      account()
+        .prepareNoteKey(session, password)
+        .then(() => account().requestFullSync("notes-key")),
+    );
   }
 
   function onAccountChange(change: AccountChange) {
     if (change.kind === "signed-out") {
-      set({ session: null, syncStatus: "" });
+      set({ session: null, syncStatus: "", noteKey: initialAccount.noteKey });
       return;
     }
     const { session } = change;
     set(session ? { session } : { session, syncStatus: "" });
     if (change.kind === "password-recovery") {
-      setDialog({ open: true, mode: "reset", password: "", newPassword: "", message: accountTexts.recovery });
+      setDialog({
+        open: true,
+        mode: "reset",
+        email: session?.email ?? account().dialog.email,
+        password: "",
+        newPassword: "",
+        message: accountTexts.recovery,
+      });
       return;
     }
     setDialog({ open: false, password: "", message: "" });
@@ -108,6 +131,14 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
         await env.cloud.updatePassword(newPassword);
         setDialog({ message: accountTexts.passwordUpdated, newPassword: "", password: "", open: false });
         get().window.say(accountStatusTexts.passwordUpdated);
+        // The notes key goes under the new password, or asks for the recovery code where it is not held.
+        const { session } = account();
+        if (session)
+          account().trackCloudWork(
+            account()
+              .prepareNoteKey(session, newPassword)
+              .then(() => account().requestFullSync("notes-key")),
+          );
       } catch (error) {
         setDialog({ message: ownMessage(error) ?? accountTexts.passwordUpdateFailed });
       }
@@ -120,6 +151,8 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
       setDialog({ message: accountTexts.enterEmailAndPassword });
       return;
     }
+    // The notes key is unlocked once the dialog's work is done, so that a sign-out is not held up.
+    const after: { signedIn?: () => void } = {};
     await withBusy(async () => {
       try {
         if (mode === "signup") {
@@ -128,29 +161,72 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
             return;
           }
           const session = await env.cloud.signUp(email, password);
-          if (session) signedInFromDialog(session, accountStatusTexts.accountCreated, "signup");
+          if (session)
+            after.signedIn = () =>
+              signedInFromDialog(session, password, accountStatusTexts.accountCreated, "signup");
           else setDialog({ message: accountTexts.confirmEmail, mode: "signin", password: "" });
           return;
         }
         const session = await env.cloud.signIn(email, password);
-        if (session) signedInFromDialog(session, accountStatusTexts.signedIn, "signin");
+        if (session)
+          after.signedIn = () => signedInFromDialog(session, password, accountStatusTexts.signedIn, "signin");
         else setDialog({ message: accountTexts.confirmFirst });
       } catch (error) {
         setDialog({ message: ownMessage(error) ?? accountTexts.authenticationFailed });
       }
     });
+    after.signedIn?.();
   }
 
   return {
     ...initialAccount,
     ...syncActions(context),
+    ...noteKeyActions(context),
     restoreLastSyncAt: (lastSyncAt) => set({ lastSyncAt }),
+    restoreScanSync(scanSync) {
+      set({ scanSync });
+      void get().library.holdNeededScans();
+    },
 
     async watch() {
       const restored = await env.cloud.restoreSession();
       if (restored.status === "no-project") return;
       if (restored.status === "restored") set({ session: restored.session });
       await env.cloud.watchAccount(onAccountChange);
+      // The password reset comes back from the mail through a rackward: link.
+      env.host.onOpenedLink((link) => void account().openLink(link));
+    },
+
+    async openLink(link) {
+      if ("failure" in link) {
+        const { description, error } = link.failure;
+        setDialog({ open: true, mode: "forgot", password: "", message: description || error });
+        return;
+      }
+      await withBusy(async () => {
+        try {
+          const session = await env.cloud.openRecoveryLink(link);
+          if (!session) throw new Error(accountTexts.linkUnusable);
+          // Never a quiet sign-in: the dialog asks for the new password, naming the account.
+          set({ session });
+          setDialog({
+            open: true,
+            mode: "reset",
+            email: session.email,
+            password: "",
+            newPassword: "",
+            message: accountTexts.recovery,
+          });
+        } catch (error) {
+          env.logger.warn("Password reset link refused:", errorMessage(error));
+          setDialog({
+            open: true,
+            mode: "forgot",
+            password: "",
+            message: ownMessage(error) ?? accountTexts.linkUnusable,
+          });
+        }
+      });
     },
 
     openDialog(mode, wizard) {
@@ -183,8 +259,14 @@ export function accountSlice(context: SliceContext<AccountSliceFields>): Account
         syncStatus: "",
         session: null,
         dialog: { ...account().dialog, open: false, message: "" },
+        noteKey: initialAccount.noteKey,
+        noteKeyDialog: initialAccount.noteKeyDialog,
       });
       get().wizard.discard();
+      // The stored session goes first, whatever the backend answers, so that a restart is signed out.
+      await env.cloud.forgetSession().catch((error) => {
+        env.logger.error("The stored session could not be removed:", errorMessage(error));
+      });
       get().window.say(accountStatusTexts.signedOut);
       try {
         await env.cloud.signOut();

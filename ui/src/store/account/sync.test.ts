@@ -1,12 +1,15 @@
 // The cloud sync of one window against a backend in memory: what reaches the cloud, what comes back,
-// the sync status line, and a sign-out at every step stopping the sync without a trace.
+// the sync status line, changes made on two computers kept for the user's choice, and a sign-out at
+// every step stopping the sync without a trace.
 import { describe, expect, it } from "vitest";
 import type { MemoryBackend } from "../../cloud/memory_backend_for_tests";
+import { type MemoryKeyring, memoryKeyring, sealedValue } from "../../cloud/memory_keyring_for_tests";
 import { plugin, scan } from "../../library/__tests__/fixtures";
-import { noteRowsOf, scanRowOf } from "../../library/cloud_rows";
+import { scanRowOf } from "../../library/cloud_rows";
 import type { NoteSealer } from "../../library/note_protection";
 import { emptyNote, serializeNote } from "../../library/notes";
 import { summaryOf } from "../../library/records";
+import { scanFingerprint } from "../../library/scan_sync_state";
 import {
   deletedNoteSyncedText,
   noteDeleteFailedText,
@@ -16,10 +19,12 @@ import {
   syncStatusTexts,
 } from "../../library/sync_status";
 import {
+  activeScan,
   cloudOver,
   loadedHistory,
   makeTestStore,
   seed,
+  signedInAs,
   signedInBackend,
   storedScans,
   type TestStore,
@@ -34,11 +39,15 @@ const cloudScan = scan("2025-03-01T10:00:00.000Z", [plugin({ name: "Decapitator"
 const localNote = { ...emptyNote(), notes: "Serial in the FabFilter account" };
 const cloudNote = { ...emptyNote(), notes: "iLok" };
 
+/** The cloud's copy of a note as this computer's key seals it. */
+const sealed = (key: string, note: unknown) => sealedValue("key-1", key, serializeNote(note));
+
 /** A window signed in to a backend that holds another computer's scan and note. */
 function signedInWindow(
   backend: MemoryBackend = signedInBackend(),
   now?: () => Date,
   noteSealer?: NoteSealer,
+  keyring: MemoryKeyring = memoryKeyring({ "user-1": "key-1" }),
 ) {
   const localNotes = {
     notes: { "vendor:fabfilter": localNote },
@@ -46,25 +55,26 @@ function signedInWindow(
   };
   const test = makeTestStore({
     cloud: cloudOver(backend),
+    keyring,
     now,
     noteSealer,
     stored: { history: [localScan, olderLocalScan], ...(noteSealer ? {} : localNotes) },
   });
   const session = backend.heldSession();
   if (!session) throw new Error("the backend holds no session");
-  backend.scans = [scanRowOf(cloudScan, session.userId, testTime)];
-  backend.notes = noteRowsOf(
-    { "vendor:soundtoys": cloudNote },
-    { "vendor:soundtoys": testTime },
-    session.userId,
-    testTime,
-  );
+  backend.writeScanAsOther(scanRowOf(cloudScan, session.userId, testTime));
+  backend.writeNoteAsOther(session.userId, "vendor:soundtoys", sealed("vendor:soundtoys", cloudNote));
   seed(test.store, {
     library: loadedHistory([localScan, olderLocalScan]),
     notes: localNotes,
-    account: { session },
+    account: signedInAs(session),
   });
-  return { ...test, backend };
+  return { ...test, backend, keyring };
+}
+
+/** A sync state as the local data holds it. */
+function storedSync(test: TestStore, key: "rackward-note-sync" | "rackward-scan-sync") {
+  return JSON.parse(test.database.contents().values[key] ?? "{}");
 }
 
 /** Every text the sync status line showed, in order. */
@@ -87,10 +97,13 @@ const syncLog = {
     "Starting Rackward cloud sync",
     { source: "signin", userId: "user-1", localScanCount: 2, localNoteCount: 1 },
   ],
-  scans: ["Uploading scans to Supabase:", { count: 2, ids: [localScan.id, olderLocalScan.id] }],
-  scansWritten: ["Supabase scan upload result:", { count: 2 }],
+  scans: [
+    "Uploading scans to Supabase:",
+    { count: 2, ids: [localScan.id, olderLocalScan.id], deletions: [] },
+  ],
+  scansWritten: ["Supabase scan upload result:", { count: 2, conflicts: 0, deleted: 0 }],
   notes: ["Uploading notes to Supabase:", { count: 1, keys: ["vendor:fabfilter"] }],
-  notesWritten: ["Supabase notes upload result:", { count: 1 }],
+  notesWritten: ["Supabase notes upload result:", { count: 1, conflicts: 0 }],
 };
 
 describe("a full sync", () => {
@@ -103,7 +116,7 @@ describe("a full sync", () => {
       [olderLocalScan.id, localScan.id, cloudScan.id].sort(),
     );
     expect(test.backend.notes.find((row) => row.note_key === "vendor:fabfilter")?.note).toBe(
-      serializeNote(localNote),
+      sealed("vendor:fabfilter", localNote),
     );
     expect(state.library.history.map((entry) => entry.id)).toEqual([
       cloudScan.id,
@@ -129,6 +142,39 @@ describe("a full sync", () => {
       syncLog.notes,
       syncLog.notesWritten,
     ]);
+    // The times and revisions are the cloud's, kept for the next start.
+    const cloudNoteRow = test.backend.notes.find((row) => row.note_key === "vendor:fabfilter");
+    expect(state.notes.noteUpdatedAt["vendor:fabfilter"]).toBe(cloudNoteRow?.updated_at);
+    expect(storedSync(test, "rackward-note-sync")).toEqual({
+      userId: "user-1",
+      records: {
+        "vendor:fabfilter": { revision: 1, syncedAt: cloudNoteRow?.updated_at },
+        "vendor:soundtoys": { revision: 1, syncedAt: "2025-03-05T15:00:01.000Z" },
+      },
+      conflicts: {},
+    });
+    expect(storedSync(test, "rackward-scan-sync")).toMatchObject({
+      userId: "user-1",
+      records: {
+        [cloudScan.id]: { revision: 1, fingerprint: scanFingerprint(cloudScan) },
+        [localScan.id]: { revision: 1, fingerprint: scanFingerprint(localScan) },
+      },
+      deletions: {},
+    });
+  });
+
+  it("sends only what changed here since, the next time", async () => {
+    const test = signedInWindow();
+    await fullSync(test);
+    test.logged.length = 0;
+    const calls = test.backend.calls.length;
+    await fullSync(test);
+    expect(test.backend.calls.slice(calls)).not.toContain("saveScans");
+    expect(test.backend.calls.slice(calls)).not.toContain("saveNotes");
+    expect(test.logged).toContainEqual(["No local scans to upload.", undefined]);
+    expect(test.logged).toContainEqual(["No local notes to upload.", undefined]);
+    expect(test.backend.notes.map((row) => row.revision)).toEqual([1, 1]);
+    expect(test.state().account.syncStatus).toBe(syncedText(testTime));
   });
 
   it("uploads nothing from a window with nothing, and leaves its history empty", async () => {
@@ -179,7 +225,7 @@ describe("a full sync", () => {
   it.each([
     [
       "the scan upload fails",
-      "upsertScans",
+      "saveScans",
       "upstream connect error",
       syncStatusTexts.paused,
       [
@@ -191,7 +237,7 @@ describe("a full sync", () => {
     ],
     [
       "the notes upload fails",
-      "upsertNotes",
+      "saveNotes",
       "upstream connect error",
       syncStatusTexts.paused,
       [
@@ -205,7 +251,7 @@ describe("a full sync", () => {
     ],
     [
       "an upload is refused as no longer signed in",
-      "upsertScans",
+      "saveScans",
       "JWT expired",
       "",
       [
@@ -297,7 +343,7 @@ describe("a full sync", () => {
     const newScan = scan("2025-04-01T10:00:00.000Z", [plugin({ name: "EchoBoy", vendor: "Soundtoys" })]);
     let held = false;
     test.backend.beforeCall = (operation) => {
-      if (operation !== "upsertScans" || held) return;
+      if (operation !== "saveScans" || held) return;
       held = true;
       // As a scan completing meanwhile leaves it: stored, and held whole.
       void test.database.changeScanHistory({ put: [newScan], remove: [], activeScanId: newScan.id });
@@ -337,7 +383,7 @@ describe("a full sync", () => {
       open: async () => ({}),
     });
     test.backend.beforeCall = (operation) => {
-      if (operation === "upsertScans") test.state().account.requestFullSync("vendor-edit");
+      if (operation === "saveScans") test.state().account.requestFullSync("vendor-edit");
       if (operation !== "downloadNotes") return;
       setTimeout(() => {
         void test.state().account.signOut();
@@ -355,10 +401,217 @@ describe("a full sync", () => {
     test.backend.beforeCall = () => new Promise((resolve) => setTimeout(resolve, 5));
     await fullSync(test);
     expect(test.state().account.syncStatus).toBe(syncedText(testTime));
-    void test.state().account.syncNote("vendor:fabfilter", localNote, "2025-03-06T00:00:00.000Z");
+    const { notes, noteUpdatedAt } = test.state().notes;
+    seed(test.store, {
+      notes: {
+        notes: { ...notes, "vendor:fabfilter": cloudNote },
+        noteUpdatedAt: { ...noteUpdatedAt, "vendor:fabfilter": "later" },
+      },
+    });
+    const answer = test.state().account.syncNote("vendor:fabfilter", "save");
     await test.state().account.whenCloudIdle();
-    expect(test.backend.notes.find((row) => row.note_key === "vendor:fabfilter")?.updated_at).toBe(
-      "2025-03-06T00:00:00.000Z",
+    expect(await answer).toBe("synced");
+    expect(test.backend.notes.find((row) => row.note_key === "vendor:fabfilter")?.revision).toBe(2);
+  });
+});
+
+describe("changes made here and on another computer", () => {
+  const theirNote = { ...emptyNote(), notes: "Changed on the other computer" };
+  const conflictText = "1 reinstall note was changed on another computer too. Choose which version to keep.";
+
+  /** A window that synced once, then the note and the scan changed both here and on another computer. */
+  async function changedOnBoth() {
+    const test = signedInWindow();
+    await fullSync(test);
+    test.backend.writeNoteAsOther("user-1", "vendor:fabfilter", sealed("vendor:fabfilter", theirNote));
+    const theirs = {
+      ...localScan,
+      plugins: localScan.plugins.map((entry) => ({ ...entry, vendor: "Fab Filter" })),
+    };
+    test.backend.writeScanAsOther(scanRowOf(theirs, "user-1", testTime));
+    const mine = {
+      ...localScan,
+      plugins: localScan.plugins.map((entry) => ({ ...entry, vendor: "FabFilter AB" })),
+    };
+    seed(test.store, {
+      library: {
+        heldScans: test.state().library.heldScans.map((entry) => (entry.id === localScan.id ? mine : entry)),
+      },
+      notes: {
+        notes: { ...test.state().notes.notes, "vendor:fabfilter": { ...localNote, notes: "Changed here" } },
+        noteUpdatedAt: {
+          ...test.state().notes.noteUpdatedAt,
+          "vendor:fabfilter": "2025-03-06T00:00:00.000Z",
+        },
+      },
+    });
+    return { test, theirs, mine };
+  }
+
+  it("are never called synced: both versions wait, each side as it was", async () => {
+    const { test, theirs, mine } = await changedOnBoth();
+    const statuses = syncStatusesOf(test);
+    await fullSync(test);
+    const state = test.state();
+    expect(statuses).toEqual([
+      syncStatusTexts.syncing,
+      "1 reinstall note and 1 scan were changed on another computer too. Choose which versions to keep.",
+    ]);
+    expect(state.notes.notes["vendor:fabfilter"]).toMatchObject({ notes: "Changed here" });
+    expect(state.notes.sync.conflicts["vendor:fabfilter"]).toMatchObject({ note: theirNote, revision: 2 });
+    expect(state.library.heldScans.find((entry) => entry.id === localScan.id)).toEqual(mine);
+    expect(state.account.scanSync.conflicts[localScan.id]).toMatchObject({
+      scan: { plugins: theirs.plugins },
+      revision: 2,
+    });
+    expect(test.backend.notes.find((row) => row.note_key === "vendor:fabfilter")?.revision).toBe(2);
+    expect(storedSync(test, "rackward-scan-sync").conflicts[localScan.id].revision).toBe(2);
+
+    // A sync meanwhile sends neither again, and still says what waits.
+    await fullSync(test);
+    expect(test.state().account.syncStatus).toBe(statuses[1]);
+    expect(test.backend.scans.find((row) => row.local_scan_id === localScan.id)?.revision).toBe(2);
+  });
+
+  it("keeps this computer's scan, sending it over the other one, or takes the other's", async () => {
+    const { test, theirs, mine } = await changedOnBoth();
+    await fullSync(test);
+    test.state().account.keepScanVersion(localScan.id);
+    await test.state().account.whenCloudIdle();
+    const row = test.backend.scans.find((entry) => entry.local_scan_id === localScan.id);
+    expect(row).toMatchObject({ revision: 3, scan_json: { plugins: mine.plugins } });
+    expect(test.state().account.scanSync.conflicts).toEqual({});
+    expect(test.state().account.syncStatus).toBe(conflictText);
+
+    const other = await changedOnBoth();
+    await fullSync(other.test);
+    seed(other.test.store, { library: { activeScanId: localScan.id } });
+    await other.test.state().account.takeOtherScanVersion(localScan.id);
+    expect(activeScan(other.test.state())?.plugins).toEqual(theirs.plugins);
+    expect(other.test.state().library.activeScanId).toBe(localScan.id);
+    expect(storedScans(other.test.database)[1]?.plugins[0]?.vendor).toBe("Fab Filter");
+    await fullSync(other.test);
+    expect(other.test.backend.scans.find((entry) => entry.local_scan_id === localScan.id)?.revision).toBe(2);
+    other.test.state().account.keepScanVersion("no-such-scan");
+    await other.test.state().account.takeOtherScanVersion("no-such-scan");
+    expect(other.test.state().account.scanSync.conflicts).toEqual({});
+  });
+
+  it("holds a scan whole while it waits for a choice, for the list of what differs", async () => {
+    const { test } = await changedOnBoth();
+    seed(test.store, { library: { activeScanId: olderLocalScan.id } });
+    await fullSync(test);
+    await test.state().library.holdNeededScans();
+    const heldIds = () => test.state().library.heldScans.map((entry) => entry.id);
+    expect(heldIds()).toContain(localScan.id);
+    expect(test.state().library.heldScans.find((entry) => entry.id === localScan.id)).toEqual(
+      storedScans(test.database).find((entry) => entry.id === localScan.id),
+    );
+
+    test.state().account.keepScanVersion(localScan.id);
+    await test.state().account.whenCloudIdle();
+    await test.state().library.holdNeededScans();
+    expect(heldIds()).toEqual([olderLocalScan.id]);
+  });
+
+  it("removes the scan when the user takes the other computer's deletion", async () => {
+    const test = signedInWindow();
+    await fullSync(test);
+    test.backend.scans = test.backend.scans.map((row) =>
+      row.local_scan_id === localScan.id
+        ? { ...row, deleted_at: "2025-03-05T15:10:00.000Z", revision: 2 }
+        : row,
+    );
+    const renamed = <Scan extends { id: string; machineName: string }>(entry: Scan): Scan =>
+      entry.id === localScan.id ? { ...entry, machineName: "Renamed here" } : entry;
+    seed(test.store, {
+      library: {
+        history: test.state().library.history.map(renamed),
+        heldScans: test.state().library.heldScans.map(renamed),
+      },
+    });
+    await fullSync(test);
+    expect(test.state().account.scanSync.conflicts[localScan.id]).toMatchObject({ scan: null });
+    await test.state().account.takeOtherScanVersion(localScan.id);
+    expect(test.state().library.history.map((entry) => entry.id)).toEqual([cloudScan.id, olderLocalScan.id]);
+    expect(test.state().library.activeScanId).toBe(cloudScan.id);
+  });
+
+  it("writes a note an earlier version left in the clear sealed in its place, and takes it as it says", async () => {
+    const test = signedInWindow();
+    test.backend.notes = [];
+    test.backend.writeNoteAsOther("user-1", "vendor:soundtoys", serializeNote(cloudNote));
+    test.backend.writeNoteAsOther("user-1", "vendor:fabfilter", serializeNote(localNote));
+    seed(test.store, { notes: { notes: { "vendor:fabfilter": localNote }, noteUpdatedAt: {} } });
+    await fullSync(test);
+    expect(test.state().notes.notes).toEqual({
+      "vendor:fabfilter": localNote,
+      "vendor:soundtoys": cloudNote,
+    });
+    expect(test.state().notes.sync.conflicts).toEqual({});
+    expect(test.backend.notes.map((row) => [row.note_key, row.note])).toEqual([
+      ["vendor:fabfilter", sealed("vendor:fabfilter", localNote)],
+      ["vendor:soundtoys", sealed("vendor:soundtoys", cloudNote)],
+    ]);
+    expect(
+      test.logged.filter(([label]) => label === "Starting Rackward cloud sync").map(([, detail]) => detail),
+    ).toEqual([
+      { source: "signin", userId: "user-1", localScanCount: 2, localNoteCount: 1 },
+      { source: "sealing", userId: "user-1", localScanCount: 0, localNoteCount: 1 },
+    ]);
+    expect(test.state().account.syncStatus).toBe(syncedText(testTime));
+  });
+
+  it("leaves a note here as it is when the cloud's copy does not open on this computer", async () => {
+    const test = signedInWindow();
+    test.backend.notes = [];
+    test.backend.writeNoteAsOther(
+      "user-1",
+      "vendor:fabfilter",
+      sealedValue("key-9", "vendor:fabfilter", "x"),
+    );
+    seed(test.store, { notes: { notes: {}, noteUpdatedAt: {} } });
+    await fullSync(test);
+    expect(test.state().notes.notes).toEqual({});
+    expect(test.logged).toContainEqual([
+      "Cloud notes that do not open on this computer:",
+      ["vendor:fabfilter"],
+    ]);
+  });
+
+  it("starts afresh for another account: every note and scan here goes to it", async () => {
+    const test = signedInWindow();
+    await fullSync(test);
+    const other = test.backend.addAccount("other@example.com", "x");
+    test.backend.holdSession(other);
+    test.keyring.keys.set(other.userId, "key-2");
+    seed(test.store, { account: signedInAs(other) });
+    await fullSync(test);
+    const rowsOf = (rows: Array<{ user_id: string }>) => rows.filter((row) => row.user_id === other.userId);
+    expect(rowsOf(test.backend.notes)).toHaveLength(2);
+    expect(rowsOf(test.backend.scans)).toHaveLength(3);
+    expect(test.state().notes.sync.userId).toBe(other.userId);
+    expect(test.state().account.scanSync.userId).toBe(other.userId);
+  });
+
+  it("keeps a note too large for the cloud on this computer, and sends the others", async () => {
+    const test = signedInWindow();
+    const large = { ...emptyNote(), notes: "x".repeat(80_000) };
+    seed(test.store, {
+      notes: { notes: { "vendor:fabfilter": localNote, "vendor:large": large }, noteUpdatedAt: {} },
+    });
+    await fullSync(test);
+    expect(test.backend.notes.map((row) => row.note_key).sort()).toEqual([
+      "vendor:fabfilter",
+      "vendor:soundtoys",
+    ]);
+    expect(test.state().account.syncStatus).toBe(
+      `${syncedText(testTime)} A note can hold at most 64 KB in the cloud. 1 note stays on this computer only.`,
+    );
+    expect(test.state().notes.notes["vendor:large"]).toEqual(large);
+    expect(await test.state().account.syncNote("vendor:large", "save")).toBe("local");
+    expect(test.state().account.syncStatus).toBe(
+      noteSyncFailedText("A note can hold at most 64 KB in the cloud."),
     );
   });
 });
@@ -367,28 +620,30 @@ describe("a note written to the cloud", () => {
   const time = "2025-03-05T10:00:00.000Z";
   const noteLog = [
     ["Syncing note to Supabase:", "vendor:fabfilter"],
-    ["Supabase note sync result:", { count: 1 }],
+    ["Supabase note sync result:", { key: "vendor:fabfilter", outcome: "saved" }],
   ];
   const deletionLog = [
     ["Syncing note delete tombstone to Supabase:", "vendor:fabfilter"],
-    ["Supabase note delete tombstone saved:", "vendor:fabfilter"],
+    ["Supabase note delete tombstone saved:", { key: "vendor:fabfilter", outcome: "saved" }],
   ];
 
   it.each([
-    ["a saved note", "save", localNote, null, noteSyncedText(testTime, true), noteLog],
-    ["a note saved empty", "save", emptyNote(), time, noteSyncedText(testTime, false), noteLog],
-    ["a deleted note", "delete", null, time, deletedNoteSyncedText(testTime), deletionLog],
-  ] as const)("reaches the cloud as %s and says so", async (_, kind, note, deletedAt, status, log) => {
+    ["a saved note", "save", true, noteSyncedText(testTime, true), noteLog],
+    ["a note saved empty", "save", false, noteSyncedText(testTime, false), deletionLog],
+    ["a deleted note", "delete", false, deletedNoteSyncedText(testTime), deletionLog],
+  ] as const)("reaches the cloud as %s and says so", async (_, kind, kept, status, log) => {
     const test = signedInWindow();
-    const account = test.state().account;
-    const reached =
-      kind === "save"
-        ? await account.syncNote("vendor:fabfilter", note ?? emptyNote(), time)
-        : await account.syncNoteDeletion("vendor:fabfilter", time);
-    expect(reached).toBe(true);
-    expect(test.backend.notes.find((row) => row.note_key === "vendor:fabfilter")).toMatchObject({
-      updated_at: time,
-      deleted_at: deletedAt,
+    if (!kept) seed(test.store, { notes: { notes: {}, noteUpdatedAt: { "vendor:fabfilter": time } } });
+    expect(await test.state().account.syncNote("vendor:fabfilter", kind)).toBe("synced");
+    const row = test.backend.notes.find((entry) => entry.note_key === "vendor:fabfilter");
+    expect(row).toMatchObject({
+      deleted_at: kept ? null : row?.updated_at,
+      note: kept ? sealed("vendor:fabfilter", localNote) : "",
+    });
+    expect(test.state().notes.noteUpdatedAt["vendor:fabfilter"]).toBe(row?.updated_at);
+    expect(test.state().notes.sync.records["vendor:fabfilter"]).toEqual({
+      revision: 1,
+      syncedAt: row?.updated_at,
     });
     expect(test.state().account.syncStatus).toBe(status);
     await test.state().account.whenCloudIdle();
@@ -400,8 +655,22 @@ describe("a note written to the cloud", () => {
     const test = signedInWindow();
     const other = test.backend.addAccount("other@example.com", "x");
     test.backend.holdSession(other);
-    expect(await test.state().account.syncNote("vendor:fabfilter", localNote, time)).toBe(true);
-    expect(test.backend.notes.find((row) => row.updated_at === time)?.user_id).toBe(other.userId);
+    test.keyring.keys.set(other.userId, "key-2");
+    expect(await test.state().account.syncNote("vendor:fabfilter", "save")).toBe("synced");
+    expect(test.backend.notes.find((row) => row.note_key === "vendor:fabfilter")?.user_id).toBe(other.userId);
+  });
+
+  it("is not sent while it waits for the user's choice", async () => {
+    const test = signedInWindow();
+    const conflict = { note: cloudNote, deleted: false, unreadable: false, revision: 2, updatedAt: time };
+    seed(test.store, {
+      notes: { sync: { userId: "user-1", records: {}, conflicts: { "vendor:fabfilter": conflict } } },
+    });
+    expect(await test.state().account.syncNote("vendor:fabfilter", "save")).toBe("conflict");
+    expect(test.backend.calls).toEqual([]);
+    expect(test.state().account.syncStatus).toBe(
+      "1 reinstall note was changed on another computer too. Choose which version to keep.",
+    );
   });
 
   it.each([
@@ -438,49 +707,64 @@ describe("a note written to the cloud", () => {
     ],
   ] as const)("does not reach the cloud on a %s %s", async (kind, _, trouble, status, log) => {
     const test = signedInWindow();
+    if (kind === "delete")
+      seed(test.store, { notes: { notes: {}, noteUpdatedAt: { "vendor:fabfilter": time } } });
     if (trouble === "window") seed(test.store, { account: { session: null } });
     if (trouble === "backend") test.backend.holdSession(null);
     test.backend.beforeCall = (operation) => {
-      if (trouble === "offline" && operation === "upsertNotes") throw new Error("offline");
+      if (trouble === "offline" && operation === "saveNotes") throw new Error("offline");
       if (trouble === "session" && operation === "currentSession") throw new Error("storage locked");
     };
-    const account = test.state().account;
-    const reached =
-      kind === "save"
-        ? await account.syncNote("vendor:fabfilter", localNote, time)
-        : await account.syncNoteDeletion("vendor:fabfilter", time);
-    expect(reached).toBe(false);
+    expect(await test.state().account.syncNote("vendor:fabfilter", kind)).toBe("local");
     expect(test.state().account.syncStatus).toBe(status);
-    expect(test.backend.notes.some((row) => row.updated_at === time)).toBe(false);
+    expect(test.backend.notes.some((row) => row.note_key === "vendor:fabfilter")).toBe(false);
     expect(test.state().account.lastSyncAt).toBe("");
+    expect(test.state().notes.sync.records).toEqual({});
     expect(test.logged).toEqual(log);
   });
 
   it("is not written without a key, nor a scan deleted without an id", async () => {
     const test = signedInWindow();
     seed(test.store, { account: { syncStatus: "Before" } });
-    expect(await test.state().account.syncNote("", localNote, time)).toBe(false);
-    expect(await test.state().account.syncNoteDeletion("", time)).toBe(false);
+    expect(await test.state().account.syncNote("", "save")).toBe("local");
+    expect(await test.state().account.syncNote("", "delete")).toBe("local");
     test.state().account.deleteScanInCloud("");
     await test.state().account.whenCloudIdle();
     expect(test.backend.calls).toEqual([]);
     expect(test.state().account.syncStatus).toBe("Before");
+    expect(test.database.contents().values["rackward-scan-sync"]).toBeUndefined();
   });
 });
 
 describe("a scan deleted in the cloud", () => {
-  it("stays as a tombstone and the sync status says Synced", async () => {
+  it("stays as a tombstone, marked at the server's time, and the sync status says Synced", async () => {
     const test = signedInWindow();
     await fullSync(test);
     seed(test.store, { account: { syncStatus: "Before" } });
     test.state().dialogs.requestScanDeletion();
     test.state().dialogs.confirmScanDeletion();
     await test.state().account.whenCloudIdle();
-    expect(test.backend.scans.find((row) => row.local_scan_id === localScan.id)).toMatchObject({
-      deleted_at: testTime,
-      updated_at: testTime,
-    });
+    const row = test.backend.scans.find((entry) => entry.local_scan_id === localScan.id);
+    expect(row).toMatchObject({ revision: 2 });
+    expect(row?.deleted_at).toBe(row?.updated_at);
+    expect(row?.deleted_at).not.toBeNull();
     expect(test.state().account.syncStatus).toBe(syncedText(testTime));
+    expect(test.state().account.scanSync.deletions).toEqual({});
+    expect(test.state().account.scanSync.records[localScan.id]).toBeUndefined();
+  });
+
+  it("stands against a change another computer made to the scan meanwhile", async () => {
+    const test = signedInWindow();
+    await fullSync(test);
+    test.backend.writeScanAsOther(
+      scanRowOf({ ...localScan, machineName: "Changed there" }, "user-1", testTime),
+    );
+    test.state().library.deleteScan(localScan.id);
+    await test.state().account.whenCloudIdle();
+    expect(test.backend.scans.find((row) => row.local_scan_id === localScan.id)).toMatchObject({
+      revision: 3,
+    });
+    expect(test.backend.scans.find((row) => row.local_scan_id === localScan.id)?.deleted_at).not.toBeNull();
   });
 
   it.each([
@@ -496,18 +780,32 @@ describe("a scan deleted in the cloud", () => {
       "",
       ["Cloud scan delete skipped because the user signed out.", localScan.id],
     ],
-  ])("leaves the local deletion when the cloud's %s", async (_, message, status, log) => {
-    const test = signedInWindow();
-    seed(test.store, { account: { syncStatus: "Before" } });
-    test.backend.beforeCall = (operation) => {
-      if (operation === "markScanDeleted") throw new Error(message);
-    };
-    test.state().library.deleteScan(localScan.id);
-    await test.state().account.whenCloudIdle();
-    expect(test.state().library.history.map((entry) => entry.id)).toEqual([olderLocalScan.id]);
-    expect(test.state().account.syncStatus).toBe(status);
-    expect(test.logged).toEqual([log]);
-  });
+  ])(
+    "leaves the local deletion when the cloud's %s, and sends it with the next sync",
+    async (_, message, status, log) => {
+      const test = signedInWindow();
+      seed(test.store, { account: { syncStatus: "Before" } });
+      test.backend.beforeCall = (operation) => {
+        if (operation === "saveScans") throw new Error(message);
+      };
+      test.state().library.deleteScan(localScan.id);
+      await test.state().account.whenCloudIdle();
+      expect(test.state().library.history.map((entry) => entry.id)).toEqual([olderLocalScan.id]);
+      expect(test.state().account.syncStatus).toBe(status);
+      expect(test.logged).toEqual([log]);
+      expect(test.state().account.scanSync.deletions).toEqual({ [localScan.id]: true });
+
+      test.backend.beforeCall = () => undefined;
+      test.backend.writeScanAsOther(scanRowOf(localScan, "user-1", testTime));
+      await fullSync(test);
+      expect(test.backend.scans.find((row) => row.local_scan_id === localScan.id)?.deleted_at).not.toBeNull();
+      expect(test.state().library.history.map((entry) => entry.id)).toEqual([
+        cloudScan.id,
+        olderLocalScan.id,
+      ]);
+      expect(test.state().account.scanSync.deletions).toEqual({});
+    },
+  );
 
   it("is left alone, with the sync status emptied, when the backend holds another user", async () => {
     const test = signedInWindow();
@@ -519,12 +817,19 @@ describe("a scan deleted in the cloud", () => {
     expect(test.state().account.syncStatus).toBe("");
   });
 
-  it("is left alone while signed out", async () => {
+  it("is kept for the next sign-in while signed out", async () => {
     const test = signedInWindow();
+    const session = test.state().account.session;
     seed(test.store, { account: { session: null } });
     test.state().library.deleteScan(localScan.id);
     await test.state().account.whenCloudIdle();
     expect(test.backend.calls).toEqual([]);
+    expect(storedSync(test, "rackward-scan-sync").deletions).toEqual({
+      [localScan.id]: true,
+    });
+    seed(test.store, { account: signedInAs(session ?? null) });
+    await fullSync(test);
+    expect(test.backend.scans.find((row) => row.local_scan_id === localScan.id)?.deleted_at).not.toBeNull();
   });
 });
 

@@ -8,6 +8,7 @@ import {
   plugin,
   scan,
   seed,
+  signedInAs,
   signedInBackend,
   storedScans,
   storeWithHistory,
@@ -149,7 +150,7 @@ describe("editing a vendor", () => {
     const test = makeTestStore({ cloud: cloudOver(backend) });
     seed(test.store, {
       library: loadedHistory([library]),
-      account: { session: backend.heldSession() },
+      account: signedInAs(backend.heldSession()),
     });
     test.state().dialogs.openVendorEdit(scanned);
     test.state().dialogs.resetVendor();

@@ -76,9 +76,13 @@ export function librarySlice(sliceContext: SliceContext<LibraryFields>): Library
     return report(await env.data.changeHistory(change));
   }
 
+  /** The scans the view needs whole, and the scans here that wait for a choice against the cloud's. */
   function neededIds(): string[] {
     const { history, activeScanId, machine } = library();
-    return scansToHold(history, activeScanId, thisComputerOf(machine));
+    const needed = scansToHold(history, activeScanId, thisComputerOf(machine));
+    const { conflicts } = get().account.scanSync;
+    for (const scan of history) if (scan.id in conflicts && !needed.includes(scan.id)) needed.push(scan.id);
+    return needed;
   }
 
   /** Lets go of the scans no longer needed whole, and reads those needed but not held. */
@@ -262,6 +266,7 @@ export function librarySlice(sliceContext: SliceContext<LibraryFields>): Library
     },
 
     wholeHistory,
+    holdNeededScans,
 
     async applySyncedHistory(merge) {
       const before = await wholeHistory();

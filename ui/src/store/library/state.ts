@@ -69,6 +69,11 @@ export interface LibraryActions {
    */
   wholeHistory(): Promise<ScanRecord[]>;
   /**
+   * Holds whole the scans needed now (the shown one, this computer's newest, those waiting for a
+   * choice against the cloud's copy) and lets go of the others.
+   */
+  holdNeededScans(): Promise<void>;
+  /**
    * Lays a cloud merge over the whole history as it is now: `merge` is given the whole history and
    * the active id and answers what the merge leaves. The history is held and the scans that the
    * merge changed are written.

@@ -36,6 +36,8 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
     const summaries = env.data.readScanSummaries();
     const values = env.data.readStartValues();
     const notes = env.data.readNotes();
+    const scanSync = env.data.readScanSyncState();
+    const noteSync = env.data.readNoteSyncState();
     const aliases = refreshVendorAliases();
     try {
       const [read, history, start] = await Promise.all([active, summaries, values]);
@@ -51,9 +53,19 @@ export function windowSlice(context: SliceContext<WindowFields>, supportEmail: s
       set({ status: `${String(error)} ${unsavedInThisWindowText}` });
     }
     try {
+      get().account.restoreScanSync(await scanSync);
+    } catch (error) {
+      env.logger.error("The scans' cloud sync state could not be read:", error);
+    }
+    try {
       get().notes.restore(await notes);
     } catch (error) {
       env.logger.error("Reinstall notes could not be read:", error);
+    }
+    try {
+      get().notes.restoreSync(await noteSync);
+    } catch (error) {
+      env.logger.error("The notes' cloud sync state could not be read:", error);
     }
     await aliases;
   }
