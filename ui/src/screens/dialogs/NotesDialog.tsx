@@ -1,5 +1,6 @@
 // "Vendor reinstall info" / "Plugin reinstall info": the reinstall note under one note key.
 import { useId } from "react";
+import { notePrivacyText } from "../../library/note_privacy";
 import type { NoteInput } from "../../library/notes";
 import { additionalNotesInput, authMethods, noteHasContent } from "../../library/notes";
 import type { NotesDialogState } from "../../store/notes/state";
@@ -68,6 +69,7 @@ export function NotesDialog({ dialog }: { dialog: NotesDialogState }) {
         {dialog.kind === "vendor" ? "Vendor reinstall info" : "Plugin reinstall info"}
       </h2>
       <p className="dialog__subtitle">{dialog.title}</p>
+      <NotePrivacyLine />
       {conflict && (
         <NoteConflictPanel conflict={conflict} here={storedNote} passwordShown={dialog.passwordShown} />
       )}
@@ -136,4 +138,11 @@ export function NotesDialog({ dialog }: { dialog: NotesDialogState }) {
       )}
     </Dialog>
   );
+}
+
+/** Says who can read the note: sealed on this computer, and in the cloud only under the account's key. */
+function NotePrivacyLine() {
+  const signedIn = useApp((state) => state.account.session !== null);
+  const cloudNotesReady = useApp((state) => state.account.noteKey.status === "ready");
+  return <p className="notes-privacy">{notePrivacyText(signedIn, cloudNotesReady)}</p>;
 }

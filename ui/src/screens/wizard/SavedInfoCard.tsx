@@ -16,7 +16,7 @@ export function SavedInfoCard({ plugin }: { plugin: LibraryPlugin }) {
     <section className="saved-info" aria-label="Your saved info">
       <div className="saved-info__header">
         <span className="saved-info__title">Your saved info</span>
-        <span className="saved-info__private">Private to Rackward</span>
+        <span className="saved-info__private">Private to you</span>
       </div>
       <dl className="saved-info__rows">
         {rows.map((row) => (
