@@ -8,7 +8,7 @@
 //
 //   RACKWARD_BINARY=… RACKWARD_START_RECORDER=… node bench/ui/window_history.mjs
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
@@ -20,6 +20,7 @@ import {
   Window,
   waitUntil,
 } from "../../tests/e2e/harness.mjs";
+import { makeStudioTree } from "../../tests/e2e/studio_tree.mjs";
 
 const bundleCount = 3000;
 const vendorCount = 30;
@@ -30,25 +31,6 @@ const startRuns = 5;
 const binary = process.env.RACKWARD_BINARY;
 const recorder = process.env.RACKWARD_START_RECORDER;
 if (!binary || !recorder) throw new Error("RACKWARD_BINARY and RACKWARD_START_RECORDER must be set");
-
-function makeTree(root) {
-  for (let index = 0; index < bundleCount; index += 1) {
-    const vendor = `Vendor ${String(index % vendorCount).padStart(2, "0")}`;
-    const name = `Studio Plugin ${String(index).padStart(4, "0")}`;
-    const contents = join(root, "VST3", vendor, `${name}.vst3`, "Contents");
-    mkdirSync(contents, { recursive: true });
-    writeFileSync(
-      join(contents, "Info.plist"),
-      `<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict>
-<key>CFBundleName</key><string>${name}</string>
-<key>CFBundleIdentifier</key><string>com.studio.plugin${index}</string>
-<key>CFBundleShortVersionString</key><string>1.${index % 10}</string>
-</dict></plist>
-`,
-    );
-  }
-}
 
 function median(values) {
   const sorted = [...values].sort((left, right) => left - right);
@@ -190,7 +172,7 @@ const scanData = temporaryFolder("rackward-bench-scans-");
 const emptyData = temporaryFolder("rackward-bench-empty-");
 const fullData = temporaryFolder("rackward-bench-full-");
 try {
-  makeTree(tree);
+  makeStudioTree(tree, { bundleCount, vendorCount });
 
   // The scan, through the window and bare.
   const scanFolder = temporaryFolder("rackward-bench-scan-start-");

@@ -4,7 +4,7 @@
 // are carried over on the first start.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
 import {
@@ -19,6 +19,7 @@ import {
   Window,
   waitUntil,
 } from "./harness.mjs";
+import { makeStudioTree } from "./studio_tree.mjs";
 
 const { binary } = buildPaths();
 
@@ -26,26 +27,6 @@ const bundleCount = 3000;
 const vendorCount = 30;
 /** The counts of a scan of the whole tree: every plug-in, and installed, since it was found here. */
 const fullCounts = /^3000 plugins · \d+ vendors? · 0 missing$/;
-
-/** A tree of VST3 bundles, `bundleCount` plug-ins of distinct names spread over `vendorCount` vendors. */
-function makeStudioTree(root) {
-  for (let index = 0; index < bundleCount; index += 1) {
-    const vendor = `Vendor ${String(index % vendorCount).padStart(2, "0")}`;
-    const name = `Studio Plugin ${String(index).padStart(4, "0")}`;
-    const contents = join(root, "VST3", vendor, `${name}.vst3`, "Contents");
-    mkdirSync(contents, { recursive: true });
-    writeFileSync(
-      join(contents, "Info.plist"),
-      `<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict>
-<key>CFBundleName</key><string>${name}</string>
-<key>CFBundleIdentifier</key><string>com.studio.plugin${index}</string>
-<key>CFBundleShortVersionString</key><string>1.${index % 10}</string>
-</dict></plist>
-`,
-    );
-  }
-}
 
 /** The ids of the running processes whose command line holds every one of `words`. */
 function processesWith(...words) {
@@ -141,7 +122,7 @@ describe("the local data", () => {
     tree = temporaryFolder("rackward-e2e-studio-").toLowerCase();
     mkdirSync(tree, { recursive: true });
     folders.push(tree);
-    makeStudioTree(tree);
+    makeStudioTree(tree, { bundleCount, vendorCount });
   });
 
   // The driver serves one session at a time: every test's windows close when it ends.
