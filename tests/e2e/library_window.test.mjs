@@ -22,6 +22,7 @@ import {
   waitUntil,
   xpathLiteral,
 } from "./harness.mjs";
+import { makeStudioTree } from "./studio_tree.mjs";
 
 const { binary, buildDir } = buildPaths();
 
@@ -484,6 +485,55 @@ describe("the library window", () => {
     const trashed = readdirSync(join(desktop.environment.XDG_DATA_HOME, "Trash", "files"));
     assert.ok(trashed.includes("Pro-Q 3.vst3"), `Trash holds ${trashed.join(", ")}`);
     assert.ok(trashed.includes("Pro-Q 3.component"), `Trash holds ${trashed.join(", ")}`);
+  });
+
+  test("Escape in the account dialog, at once or after Tab went round it, leaves the page where it was", async () => {
+    const { window, app } = await freshWindow();
+    const tree = temporaryFolder("rackward-e2e-tall-library-");
+    dataDirs.push(tree);
+    makeStudioTree(tree, { bundleCount: 60, vendorCount: 30 });
+    await window.scanCustomFolder(tree);
+    const [group] = await window.groups();
+    await window.toggleGroup(group.name);
+    // The invitation to back up sits under the top bar: scrolled to its top, the page is no longer at 0.
+    const scrolled = await app.execute(`const prompt = document.querySelector(".backup-prompt");
+      window.scrollTo(0, prompt.getBoundingClientRect().top + window.scrollY);
+      return window.scrollY;`);
+    assert.ok(scrolled > 0, `the page scrolled to ${scrolled}`);
+    const scrollY = () => app.execute("return window.scrollY");
+    // Where the focus is, as its place among the dialog's elements (-1 outside the dialog).
+    const focusPlace = () =>
+      app.execute(`const dialog = document.querySelector('[role="dialog"]');
+        return [...dialog.querySelectorAll("*")].indexOf(document.activeElement);`);
+
+    for (const tabRound of [false, true]) {
+      await window.press("Back Up My Scans");
+      await window.seeText("Create your Rackward account");
+      if (tabRound) {
+        await app.pressChord(keys.tab);
+        const start = await focusPlace();
+        let place;
+        let presses = 0;
+        do {
+          await app.pressChord(keys.tab);
+          place = await focusPlace();
+          presses += 1;
+          assert.notEqual(place, -1, `Tab ${presses} left the dialog`);
+        } while (place !== start && presses < 40);
+        assert.equal(place, start, "Tab came back round to where it started in the dialog");
+        assert.ok(presses > 1, "the dialog holds more than one control");
+        assert.equal(await scrollY(), scrolled);
+      }
+
+      await app.pressChord(keys.escape);
+      await waitUntil(async () => !(await window.sees("Create your Rackward account")), {
+        message: "the account dialog to close",
+      });
+      await window.expectFocus({ name: "Back Up My Scans", card: null, group: null });
+      // WebKit moves the page to a lost caret on its next frame, after the focus has come back.
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await scrollY(), scrolled, tabRound ? "after Tab went round" : "at once");
+    }
   });
 
   test("deleting the last scan brings back the onboarding", async () => {

@@ -10,6 +10,7 @@ import {
   useCallback,
   useContext,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -178,6 +179,16 @@ export function useStackedDialog(
     setId(opened);
     return () => close(opened, returnFocus);
   }, [layer, panel, open, close, lastPressed]);
+
+  // A text field that leaves the page with the focus leaves its caret behind, and WebKit scrolls the
+  // page to wherever that caret lands. Let go of the focus while the panel is still in the page.
+  useLayoutEffect(() => {
+    const element = panel.current;
+    return () => {
+      const focused = document.activeElement;
+      if (focused instanceof HTMLElement && element?.contains(focused)) focused.blur();
+    };
+  }, [panel]);
 
   const sameLayer = stack.entries.filter((entry) => entry.layer === layer);
   const position = Math.max(
