@@ -255,6 +255,27 @@ describe("one cloud account on two computers", () => {
     });
     assert.deepEqual(await fresh.historyEntries(), seenElsewhere(remaining));
   });
+  test("a new recovery code is shown once and replaces the code's wrapping in the cloud", async () => {
+    const [old] = computers;
+    const recoveryWrapping = async () =>
+      (await cloudRows("select recovery_wrapped from public.note_keys")).map((row) => row.recovery_wrapped);
+    const [before] = await recoveryWrapping();
+    assert.ok(before, "the cloud holds the key wrapped under the first code");
+    await old.press("New recovery code");
+    await old.seeText(
+      "A new recovery code replaces the one you have: the old code no longer opens your cloud notes. Enter your account password to make it.",
+    );
+    await old.type("Password", "studio-secret", { replace: true });
+    await old.press("Make New Code");
+    await old.seeText("Your recovery code", 60000);
+    assert.match(await old.text(".note-key__code code"), /\S{16,}/);
+    await old.press("I have written it down");
+    const after = await recoveryWrapping();
+    assert.equal(after.length, 1);
+    assert.notEqual(after[0], before);
+    assert.equal(JSON.parse(after[0]).kind, "recovery-code");
+  });
+
   test("the reset link from the mail opens the window in reset mode, and the new password works", async () => {
     const [old] = computers;
     const email = await old.app.execute(

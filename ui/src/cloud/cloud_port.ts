@@ -85,6 +85,10 @@ export interface AccountKeyring extends CloudNoteSealer {
   unlockWithRecoveryCode(userId: string, recoveryCode: string, wrapped: WrappedAccountKey): Promise<void>;
   /** The key held here wrapped under a new password. */
   rewrap(userId: string, newPassword: string): Promise<WrappedAccountKey>;
+  /** The key held here wrapped under a new recovery code, and that code. */
+  replaceRecoveryCode(
+    userId: string,
+  ): Promise<{ recoveryWrappedKey: WrappedAccountKey; recoveryCode: string }>;
   has(userId: string): Promise<boolean>;
 }
 

@@ -98,6 +98,15 @@ export function memoryKeyring(
       keyring.calls.push("rewrap");
       return wrappedUnder("password", newPassword, heldKey(userId));
     },
+    async replaceRecoveryCode(userId) {
+      keyring.calls.push("replaceRecoveryCode");
+      made += 1;
+      const recoveryCode = `RECOVERY-${made}-${userId}`;
+      return {
+        recoveryWrappedKey: wrappedUnder("recovery-code", recoveryCode, heldKey(userId)),
+        recoveryCode,
+      };
+    },
     async has(userId) {
       return keyring.keys.has(userId) || makeMissing;
     },

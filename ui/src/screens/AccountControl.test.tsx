@@ -21,8 +21,10 @@ it("hands the focus from Sign out to Sign In, never to the page, and keeps Sign 
       </StoreProvider>,
     ),
   );
-  const signOut = container.querySelector("button") as HTMLButtonElement;
-  expect(signOut.textContent).toBe("Sign out");
+  const buttons = [...container.querySelectorAll("button")];
+  // The notes key is held here, so a new recovery code can be made.
+  expect(buttons.map((button) => button.textContent)).toEqual(["New recovery code", "Sign out"]);
+  const signOut = buttons[1] as HTMLButtonElement;
   signOut.focus();
   act(() => seed(store, { account: { busy: true } }));
   expect(document.activeElement).toBe(signOut);

@@ -1,4 +1,5 @@
-// The top bar's account control: the signed-in e-mail address with "Sign out", or "Sign In".
+// The top bar's account control: the signed-in e-mail address with "New recovery code" and
+// "Sign out", or "Sign In".
 import { UserRound } from "lucide-react";
 import { useEffect, useRef } from "react";
 import { useApp } from "./use_app";
@@ -9,6 +10,8 @@ export function AccountControl() {
   const busy = useApp((state) => state.account.busy);
   const signOut = useApp((state) => state.account.signOut);
   const openAccountDialog = useApp((state) => state.account.openDialog);
+  const keyHeldHere = useApp((state) => state.account.noteKey.status === "ready");
+  const openNoteKeyDialog = useApp((state) => state.account.openNoteKeyDialog);
   const signInButton = useRef<HTMLButtonElement>(null);
   const wasSignedIn = useRef(signedIn);
 
@@ -25,6 +28,16 @@ export function AccountControl() {
       <div className="account-pill">
         <UserRound size={14} aria-hidden="true" />
         <span className="account-pill__email">{email}</span>
+        {/* Only a computer that holds the notes key can wrap it under a new code. */}
+        {keyHeldHere && (
+          <button
+            type="button"
+            className="button button--quiet button--small"
+            onClick={() => openNoteKeyDialog("new-code")}
+          >
+            New recovery code
+          </button>
+        )}
         <button
           type="button"
           className="button button--quiet button--small"

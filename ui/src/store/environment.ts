@@ -32,6 +32,7 @@ const nativeAccountKeys: AccountKeyring = {
   },
   rewrap: async (userId, newPassword) =>
     (await asErrors(host.rewrapAccountKey(userId, newPassword))).passwordWrappedKey,
+  replaceRecoveryCode: (userId) => asErrors(host.replaceRecoveryCode(userId)),
   has: (userId) => asErrors(host.hasAccountKey(userId)),
   seal: (userId, values) => asErrors(host.sealCloudNoteValues(userId, values)),
   open: (userId, values) => asErrors(host.openCloudNoteValues(userId, values)),

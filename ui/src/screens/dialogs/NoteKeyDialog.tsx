@@ -1,5 +1,6 @@
-// The account's notes key: its recovery code, shown once when the key is made, and the unlock on a
-// computer that does not hold the key, with the password or, after a password reset, the code.
+// The account's notes key: its recovery code, shown once when the key is made or replaced, and the
+// unlock on a computer that does not hold the key, with the password or, after a password reset,
+// the code.
 import type { FormEvent } from "react";
 import type { NoteKeyDialogState } from "../../store/account/state";
 import { useApp } from "../use_app";
@@ -23,6 +24,12 @@ const modeTexts = {
     intro:
       "Your password was reset, so it no longer opens the key of your reinstall notes in the cloud. Enter the recovery code you wrote down and your current password. Your notes in the cloud are kept as they are.",
     submit: "Unlock",
+  },
+  "new-code": {
+    heading: "New recovery code",
+    intro:
+      "A new recovery code replaces the one you have: the old code no longer opens your cloud notes. Enter your account password to make it.",
+    submit: "Make New Code",
   },
 } as const;
 
@@ -80,7 +87,7 @@ export function NoteKeyDialog({ dialog }: { dialog: NoteKeyDialogState }) {
               type="password"
               autoComplete="current-password"
               value={dialog.password}
-              {...(dialog.mode === "unlock" ? { "data-autofocus": "" } : {})}
+              {...(dialog.mode !== "recover" ? { "data-autofocus": "" } : {})}
               onChange={(event) => edit({ password: event.target.value })}
             />
           </label>

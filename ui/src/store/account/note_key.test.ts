@@ -149,6 +149,45 @@ describe("the account's notes key", () => {
     expect(next.state().account.noteKey.status).toBe("ready");
   });
 
+  it("is wrapped under a new recovery code only with the password, and then the old code no longer opens it", async () => {
+    const backend = memoryBackend();
+    const { first, recoveryCode: oldCode } = await firstComputer(backend);
+    const before = backend.noteKeys.get("user-1")?.recovery_wrapped;
+    first.state().account.openNoteKeyDialog("new-code");
+    first.state().account.editNoteKey({ password: "not-it" });
+    await first.state().account.submitNoteKey();
+    expect(first.state().account.noteKeyDialog).toMatchObject({
+      open: true,
+      mode: "new-code",
+      message: "Invalid login credentials",
+    });
+    expect(backend.noteKeys.get("user-1")?.recovery_wrapped).toBe(before);
+
+    first.state().account.editNoteKey({ password });
+    await first.state().account.submitNoteKey();
+    const shown = first.state().account.noteKeyDialog;
+    expect(shown).toMatchObject({ open: true, mode: "recovery-code", busy: false, message: "" });
+    expect(shown.recoveryCode).not.toBe(oldCode);
+    expect(backend.noteKeys.get("user-1")?.recovery_wrapped).not.toBe(before);
+    await first.state().account.submitNoteKey();
+    expect(first.state().account.noteKeyDialog.open).toBe(false);
+
+    await resetPassword(backend, "new-secret");
+    const fresh = computer(backend);
+    await signIn(fresh, "signin", "me@example.com", "new-secret");
+    const attempts: Array<[string, string]> = [
+      [oldCode, wrongRecoveryCodeText],
+      [shown.recoveryCode, "Cloud notes unlocked on this computer."],
+    ];
+    for (const [code, said] of attempts) {
+      fresh.state().account.editNoteKey({ code, password: "new-secret" });
+      await fresh.state().account.submitNoteKey();
+      await fresh.state().account.whenCloudIdle();
+      expect(fresh.state().account.noteKeyDialog.message || fresh.state().window.status).toBe(said);
+    }
+    expect(normalizeNote(fresh.state().notes.notes["vendor:acme"]).licenseKey).toBe("ACME-1234");
+  });
+
   it("keeps the notes here, and says so, for a restored session on a computer without the key", async () => {
     const backend = memoryBackend();
     await firstComputer(backend);

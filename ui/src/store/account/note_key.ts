@@ -20,6 +20,7 @@ export const noteKeyTexts = Object.freeze({
 
 /** The unwrapping is slow on purpose; the dialog says so while it runs. */
 export const unlockingText = "Unlocking your notes key. This takes a few seconds...";
+export const makingCodeText = "Making a new recovery code. This takes a few seconds...";
 
 export function noteKeyActions(context: SliceContext<AccountSliceFields>): NoteKeyActions {
   const { set, get, env } = context;
@@ -128,6 +129,34 @@ export function noteKeyActions(context: SliceContext<AccountSliceFields>): NoteK
     finishUnlock();
   }
 
+  /** A new recovery code, for a user who lost the old one: that one stops opening the key. */
+  async function submitNewCode(session: CloudSession) {
+    const { password } = account().noteKeyDialog;
+    if (!password) {
+      setDialog({ message: noteKeyTexts.enterPassword });
+      return;
+    }
+    await checkedPassword(session, password);
+    const row = await env.cloud.readNoteKey();
+    if (!row) throw new Error(noteKeyTexts.missingKey);
+    const made = await env.keys.replaceRecoveryCode(session.userId);
+    if (
+      !(await env.cloud.replaceNoteKey(session.userId, row.revision, {
+        recoveryWrapped: made.recoveryWrappedKey,
+      }))
+    )
+      throw new Error(noteKeyTexts.keyMoved);
+    if (!stillSignedIn(session.userId)) return;
+    set({
+      noteKeyDialog: {
+        ...closedNoteKeyDialog,
+        open: true,
+        mode: "recovery-code",
+        recoveryCode: made.recoveryCode,
+      },
+    });
+  }
+
   async function submitRecover(session: CloudSession) {
     const { password, code } = account().noteKeyDialog;
     if (!password || !code.trim()) {
@@ -170,15 +199,17 @@ export function noteKeyActions(context: SliceContext<AccountSliceFields>): NoteK
         set({ noteKeyDialog: closedNoteKeyDialog });
         return;
       }
-      setDialog({ busy: true, message: unlockingText });
+      const workingText = noteKeyDialog.mode === "new-code" ? makingCodeText : unlockingText;
+      setDialog({ busy: true, message: workingText });
       try {
         if (noteKeyDialog.mode === "unlock") await submitUnlock(session);
+        else if (noteKeyDialog.mode === "new-code") await submitNewCode(session);
         else await submitRecover(session);
       } catch (error) {
         setDialog({ message: ownMessage(error) ?? noteKeyTexts.wrongPassword });
       } finally {
         if (account().noteKeyDialog.open) setDialog({ busy: false, password: "" });
-        if (account().noteKeyDialog.message === unlockingText) setDialog({ message: "" });
+        if (account().noteKeyDialog.message === workingText) setDialog({ message: "" });
       }
     },
   };

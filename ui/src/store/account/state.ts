@@ -50,11 +50,12 @@ export interface NoteKeyState {
 
 /**
  * The notes key dialog: the recovery code shown once ("recovery-code"), the unlock with the
- * password ("unlock"), or with the recovery code after a password reset ("recover").
+ * password ("unlock"), or with the recovery code after a password reset ("recover"), or the
+ * password asked before a new recovery code replaces the old one ("new-code").
  */
 export interface NoteKeyDialogState {
   open: boolean;
-  mode: "recovery-code" | "unlock" | "recover";
+  mode: "recovery-code" | "unlock" | "recover" | "new-code";
   recoveryCode: string;
   password: string;
   code: string;
