@@ -86,7 +86,8 @@ TEST(WebviewBridgeProtocolTest, a_file_dialog_call_names_its_mode_its_kind_and_a
   const std::string name_fault =
       "rackward: the chooseFile call needs a `suggestedName` that is a file name of at most 255 bytes";
   const std::vector<std::pair<std::string, std::string>> refused{
-      {R"({"service":"chooseFile","kind":"library"})", "rackward: the chooseFile call needs `mode` \"save\" or \"open\""},
+      {R"({"service":"chooseFile","kind":"library"})",
+       "rackward: the chooseFile call needs `mode` \"save\" or \"open\""},
       {R"({"service":"chooseFile","mode":"delete","kind":"library"})",
        "rackward: the chooseFile call needs `mode` \"save\" or \"open\""},
       {R"({"service":"chooseFile","mode":"save","kind":"sh"})",
