@@ -171,6 +171,19 @@ describe("moving a library by file", () => {
     await first.window.press("Save Info");
     await first.window.waitForStatus("Reinstall info saved locally.");
 
+    // The page names no file of its own: only the one the user chose last in the save dialog.
+    const elsewhere = join(exchange, "elsewhere.rackward");
+    const exportElsewhere = () =>
+      first.app.settle(
+        'window.rackwardHost.invoke("export_library", { path: arguments[0], contents: "history", passphrase: null })',
+        [elsewhere],
+      );
+    const writeRefused = {
+      error: "rackward: the window writes only to a file chosen in the save dialog",
+      type: "string",
+    };
+    assert.deepEqual(await exportElsewhere(), writeRefused);
+
     await first.window.press("Export...");
     const exportDialog = first.window.dialogXpath("Export library");
     await first.window.waitFor(exportDialog, "the export dialog");
@@ -188,11 +201,19 @@ describe("moving a library by file", () => {
     const written = readFileSync(libraryFile, "utf8");
     assert.equal(written.includes("FF-2291"), false, "the note is sealed in the file");
     assert.match(written, /"format"\s*:\s*"rackward-library"/);
+    assert.deepEqual(await exportElsewhere(), writeRefused);
+    assert.equal(existsSync(elsewhere), false);
     await first.app.end();
     sessions.splice(0);
 
     const second = await freshWindow();
     assert.deepEqual(await second.window.historyList(), { disabled: true, options: ["No scans yet"] });
+    assert.deepEqual(
+      await second.app.settle('window.rackwardHost.invoke("inspect_library_file", { path: arguments[0] })', [
+        libraryFile,
+      ]),
+      { error: "rackward: the window reads only a file chosen in the open dialog", type: "string" },
+    );
     await second.window.press("Import...");
     const importDialog = second.window.dialogXpath("Import library");
     await second.window.waitFor(importDialog, "the import dialog");
