@@ -1,5 +1,6 @@
 // What changed between two scans of the history: plug-ins added, removed and with another version,
 // grouped by vendor with counts.
+import { useId } from "react";
 import type { ScanComparison } from "../../host";
 import { scanLabel } from "../../library/display_time";
 import { scanDiffSummary } from "../../library/scan_diff";
@@ -18,7 +19,7 @@ function vendorCount(vendor: VendorChanges): number {
 }
 
 function VendorChangesSection({ vendor }: { vendor: VendorChanges }) {
-  const headingId = `compare-vendor-${vendor.vendor.replace(/[^A-Za-z0-9_-]/g, "_")}`;
+  const headingId = useId();
   const count = vendorCount(vendor);
   return (
     <section className="comparison__vendor" aria-labelledby={headingId}>
@@ -27,20 +28,23 @@ function VendorChangesSection({ vendor }: { vendor: VendorChanges }) {
         <span className="comparison__count">{`${count} ${count === 1 ? "change" : "changes"}`}</span>
       </h3>
       <ul className="comparison__list">
-        {vendor.added.map((plugin) => (
-          <li key={`added-${plugin.name}`}>
+        {vendor.added.map((plugin, index) => (
+          // biome-ignore lint/suspicious/noArrayIndexKey: the list is drawn whole for each comparison
+          <li key={`added-${index}`}>
             <span className="tag comparison__kind comparison__kind--added">Added</span> {plugin.name}{" "}
             <span className="comparison__detail">{versionsOf(plugin.versions)}</span>
           </li>
         ))}
-        {vendor.removed.map((plugin) => (
-          <li key={`removed-${plugin.name}`}>
+        {vendor.removed.map((plugin, index) => (
+          // biome-ignore lint/suspicious/noArrayIndexKey: the list is drawn whole for each comparison
+          <li key={`removed-${index}`}>
             <span className="tag comparison__kind comparison__kind--removed">Removed</span> {plugin.name}{" "}
             <span className="comparison__detail">{versionsOf(plugin.versions)}</span>
           </li>
         ))}
-        {vendor.changed.map((plugin) => (
-          <li key={`changed-${plugin.name}`}>
+        {vendor.changed.map((plugin, index) => (
+          // biome-ignore lint/suspicious/noArrayIndexKey: the list is drawn whole for each comparison
+          <li key={`changed-${index}`}>
             <span className="tag comparison__kind">Version changed</span> {plugin.name}{" "}
             <span className="comparison__detail">
               {`${versionsOf(plugin.fromVersions)} → ${versionsOf(plugin.toVersions)}`}
