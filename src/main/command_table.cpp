@@ -469,7 +469,8 @@ constexpr auto commands = std::to_array<CommandEntry>({
        const auto report = export_library(context.local_data, context.note_keys, request);
        if (!report.ok()) return DispatchResult::failed_with(report.error());
        return DispatchResult::resolved_with_ordered(library_export_report_json(*path, report.value()));
-     }},
+     },
+     FileArgument::written},
     {"inspect_library_file",
      [](ArgumentReader& arguments, CommandContext&) {
        const auto path = file_argument(arguments, "path");
@@ -477,7 +478,8 @@ constexpr auto commands = std::to_array<CommandEntry>({
        const auto summary = inspect_library_file(*path);
        if (!summary.ok()) return DispatchResult::failed_with(summary.error());
        return DispatchResult::resolved_with_ordered(library_file_summary_json(summary.value()));
-     }},
+     },
+     FileArgument::read},
     {"import_library",
      [](ArgumentReader& arguments, CommandContext& context) {
        const auto path = file_argument(arguments, "path");
@@ -494,7 +496,8 @@ constexpr auto commands = std::to_array<CommandEntry>({
        const auto report = import_library(context.local_data, context.note_keys, request);
        if (!report.ok()) return DispatchResult::failed_with(report.error());
        return DispatchResult::resolved_with_ordered(library_import_report_json(report.value()));
-     }},
+     },
+     FileArgument::read},
     {"compare_scans",
      [](ArgumentReader& arguments, CommandContext& context) {
        const auto older = decode_argument(arguments, "olderScanId", arguments.optional_member("olderScanId"), scan_id);
@@ -517,13 +520,21 @@ constexpr auto commands = std::to_array<CommandEntry>({
        const auto rows = export_library_csv(context.local_data, this_computer(context), *path);
        if (!rows.ok()) return DispatchResult::failed_with(rows.error());
        return DispatchResult::resolved_with_ordered({{"path", path->string()}, {"plugins", rows.value()}});
-     }},
+     },
+     FileArgument::written},
 });
 
 }  // namespace
 
 std::span<const CommandEntry> command_table() {
   return commands;
+}
+
+FileArgument file_argument_of(std::string_view command) {
+  for (const auto& row : commands) {
+    if (row.name == command) return row.file;
+  }
+  return FileArgument::none;
 }
 
 }  // namespace rackward

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "main/app_link.hpp"
 #include "main/asset_server.hpp"
 #include "main/command_line.hpp"
+#include "main/command_table.hpp"
 #include "main/dispatcher.hpp"
 #include "main/link_policy.hpp"
 #include "main/terminal_commands.hpp"
@@ -119,6 +121,21 @@ int run_window(rackward::CommandContext& context, const rackward::CommandLine& l
     if (!read.ok()) return std::nullopt;
     return read.value().dump();
   };
+  options.file_use_of = [](std::string_view command) {
+    switch (rackward::file_argument_of(command)) {
+      case rackward::FileArgument::written:
+        return rackward::ChosenFileUse::written;
+      case rackward::FileArgument::read:
+        return rackward::ChosenFileUse::read;
+      case rackward::FileArgument::none:
+        break;
+    }
+    return rackward::ChosenFileUse::none;
+  };
+  // Read once at start, and only for a window under automation: the page has no way to it.
+  if (const char* chosen = std::getenv("RACKWARD_AUTOMATION_CHOSEN_FILE"); line.automation && chosen != nullptr) {
+    options.automation_chosen_file = chosen;
+  }
   return rackward::run_window(options);
 }
 

@@ -10,7 +10,7 @@ namespace rackward {
 // The module's one exported function is extern "C" under this name. The name carries the version
 // of WindowOptions' layout, so that a module from another build fails to load instead of reading
 // the options wrongly.
-inline constexpr const char* window_entry_name = "rackward_run_window_v1";
+inline constexpr const char* window_entry_name = "rackward_run_window_v2";
 using WindowEntry = int (*)(const WindowOptions* options);
 
 }  // namespace rackward

@@ -20,6 +20,11 @@ struct BridgeReply {
   std::string text;
 };
 
+// How a command uses the file named by its `path` argument. From the page, such a path must be the
+// one the user chose last in the desktop's dialog of that kind (save for a written file, open for a
+// read one): the page never names a file of its own.
+enum class ChosenFileUse { none, written, read };
+
 struct WindowOptions {
   std::string title;
   int width = 0;
@@ -41,6 +46,11 @@ struct WindowOptions {
   // Reads a rackward: link, this window's own or one a later start hands over, into the JSON text
   // of what the page receives; none for a link of no form the application opens.
   std::function<std::optional<std::string>(std::string_view link)> read_link;
+  // How each command uses its `path` argument; none for a command that takes no chosen file.
+  std::function<ChosenFileUse(std::string_view command)> file_use_of;
+  // With automation only: the path the file dialog answers at once, without showing itself, so that
+  // tests can drive the window; empty shows the desktop's dialog.
+  std::string automation_chosen_file;
 };
 
 // Runs the window until it closes. Returns the process exit status; a shell failure is

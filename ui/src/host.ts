@@ -31,6 +31,8 @@ export interface NativeHost {
   openUrl(url: string): Promise<void>;
   siteUrl(): Promise<string>;
   cloudBackend(): Promise<CloudSettings>;
+  /** The desktop's file dialog: the chosen path, or null when the user cancelled. */
+  chooseFile?(request: FileDialogRequest): Promise<string | null>;
   /**
    * Calls `listener` with each event of that type the window has for the page, those that came
    * before anyone listened first; answers the function that ends the subscription.
@@ -426,6 +428,27 @@ export function compareScans(
 /** Writes the active library as CSV (RFC 4180, UTF-8, a header row) to `path`. */
 export function exportLibraryCsv(path: string): Promise<{ path: string; plugins: number }> {
   return invoke<{ path: string; plugins: number }>("export_library_csv", { path });
+}
+
+/**
+ * What the desktop's file dialog is asked for: to save a new file (proposing a plain file name) or
+ * to open one, of a kind of file the application writes.
+ */
+export interface FileDialogRequest {
+  mode: "save" | "open";
+  kind: "library" | "csv";
+  suggestedName?: string;
+}
+
+/**
+ * Shows the desktop's own file dialog; answers the chosen path, or null when the user cancelled. The
+ * library file commands above take only the path chosen last in a dialog of their kind.
+ */
+export async function chooseFile(request: FileDialogRequest): Promise<string | null> {
+  const host = nativeHost();
+  if (!host.chooseFile) throw "The desktop's file dialog is not available in this window.";
+  const chosen = await host.chooseFile(request);
+  return typeof chosen === "string" && chosen !== "" ? chosen : null;
 }
 
 /** The application's version, such as "0.1.3". */

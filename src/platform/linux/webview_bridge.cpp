@@ -9,6 +9,7 @@
 
 #include "platform/linux/webview_bridge_protocol.hpp"
 #include "platform/linux/webview_bridge_script.hpp"
+#include "platform/linux/webview_file_dialog.hpp"
 #include "platform/linux/webview_links.hpp"
 #include "platform/linux/webview_origin.hpp"
 
@@ -77,8 +78,17 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         shell.settle_call(answer.call, {BridgeReply::Kind::result, answer.json});
       }
       break;
+    case BridgeRequest::Service::choose_file:
+      choose_file_for_page(shell, call, request.value().file_dialog);
+      break;
     case BridgeRequest::Service::invoke: {
       auto invocation = std::move(request).value();
+      // A command that writes or reads a file takes only the one the user chose.
+      const auto use = shell.options.file_use_of ? shell.options.file_use_of(invocation.command) : ChosenFileUse::none;
+      if (auto refusal = shell.chosen_files.refusal(use, invocation.arguments)) {
+        shell.settle_call(call, {BridgeReply::Kind::error, *refusal});
+        break;
+      }
       shell.commands->post(
           [&shell, call, command = std::move(invocation.command), arguments = std::move(invocation.arguments)] {
             run_command(shell, call, command, arguments);

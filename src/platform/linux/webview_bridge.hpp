@@ -1,6 +1,6 @@
 // The page's bridge: defines window.rackwardHost before the page's scripts run and answers its
 // calls (commands on the command thread, the version and site address at once, links through
-// the default application, the window's events when there are any).
+// the default application, the desktop's file dialog, the window's events when there are any).
 #pragma once
 
 #include <string>

@@ -14,6 +14,40 @@ Outcome<std::string> string_member(const nlohmann::json& message, const char* na
   return member->get<std::string>();
 }
 
+// A file name proposed by a save dialog is a name only, never a way to another folder.
+constexpr std::size_t longest_suggested_name = 255;
+
+Outcome<FileDialogRequest> decode_file_dialog(const nlohmann::json& message) {
+  const std::string fault = "rackward: the chooseFile call needs ";
+  FileDialogRequest dialog;
+  const auto mode = message.find("mode");
+  if (mode != message.end() && *mode == "save") {
+    dialog.mode = FileDialogMode::save;
+  } else if (mode != message.end() && *mode == "open") {
+    dialog.mode = FileDialogMode::open;
+  } else {
+    return Failure{fault + "`mode` \"save\" or \"open\""};
+  }
+  const auto kind = message.find("kind");
+  if (kind != message.end() && *kind == "library") {
+    dialog.kind = FileKind::library;
+  } else if (kind != message.end() && *kind == "csv") {
+    dialog.kind = FileKind::csv;
+  } else {
+    return Failure{fault + "`kind` \"library\" or \"csv\""};
+  }
+  if (const auto name = message.find("suggestedName"); name != message.end()) {
+    if (!name->is_string()) return Failure{fault + "a string `suggestedName`"};
+    auto text = name->get<std::string>();
+    if (text.size() > longest_suggested_name || text == "." || text == ".." ||
+        text.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+      return Failure{fault + "a `suggestedName` that is a file name of at most 255 bytes"};
+    }
+    dialog.suggested_name = std::move(text);
+  }
+  return dialog;
+}
+
 }  // namespace
 
 Outcome<BridgeRequest> decode_bridge_request(std::string_view message_json) {
@@ -45,6 +79,11 @@ Outcome<BridgeRequest> decode_bridge_request(std::string_view message_json) {
     request.service = BridgeRequest::Service::cloud_backend;
   } else if (name == "nextEvent") {
     request.service = BridgeRequest::Service::next_event;
+  } else if (name == "chooseFile") {
+    auto dialog = decode_file_dialog(message);
+    if (!dialog.ok()) return Failure{dialog.error()};
+    request.service = BridgeRequest::Service::choose_file;
+    request.file_dialog = std::move(dialog).value();
   } else if (name == "openUrl") {
     auto url = string_member(message, "url", name);
     if (!url.ok()) return Failure{url.error()};

@@ -11,13 +11,26 @@
 
 namespace rackward {
 
+// The desktop's file dialog as the page asks for it: to save a new file or open one, of one of the
+// kinds of file the application writes.
+enum class FileDialogMode { save, open };
+enum class FileKind { library, csv };
+
+struct FileDialogRequest {
+  FileDialogMode mode = FileDialogMode::open;
+  FileKind kind = FileKind::library;
+  std::string suggested_name;  // save: the name the dialog proposes; a plain file name
+};
+
 struct BridgeRequest {
   // next_event: the page waits for the window's next event (a link the desktop opened).
-  enum class Service { invoke, app_version, open_url, site_url, cloud_backend, next_event };
+  // choose_file: the desktop's file dialog; the answer is the chosen path, or null when cancelled.
+  enum class Service { invoke, app_version, open_url, site_url, cloud_backend, next_event, choose_file };
   Service service = Service::invoke;
   std::string command;                      // invoke: the command name
   std::optional<nlohmann::json> arguments;  // invoke: the argument object; none when none was sent
   std::string url;                          // open_url: the link
+  FileDialogRequest file_dialog;            // choose_file
 };
 
 // Reads one message of the injected script, e.g. {"service":"invoke","command":"scan_plugins",

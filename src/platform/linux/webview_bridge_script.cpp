@@ -106,6 +106,13 @@ constexpr const char* script_before_families = R"JS((() => {
     openUrl: (url) => call({ service: "openUrl", url: String(url) }).then(() => undefined),
     siteUrl: () => call({ service: "siteUrl" }),
     cloudBackend: () => call({ service: "cloudBackend" }),
+    chooseFile: (request) =>
+      call({
+        service: "chooseFile",
+        mode: request?.mode,
+        kind: request?.kind,
+        suggestedName: request?.suggestedName,
+      }),
     subscribe,
     fontFamilies: Object.freeze()JS";
 

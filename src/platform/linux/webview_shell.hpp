@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/linux/webview_chosen_files.hpp"
 #include "platform/linux/webview_command_thread.hpp"
 #include "platform/linux/webview_page_events.hpp"
 #include "platform/window_shell.hpp"
@@ -47,7 +48,11 @@ struct WebviewShell {
   std::unique_ptr<CommandThread> commands;
   std::unordered_map<std::uint64_t, PendingReply> pending_calls;
   std::uint64_t next_call = 1;
-  PageEvents events;  // what the window has to tell the page, until the page asks
+  PageEvents events;                            // what the window has to tell the page, until the page asks
+  ChosenFiles chosen_files;                     // the files the page's commands may write or read
+  GtkFileChooserNative* file_dialog = nullptr;  // the desktop's file dialog while it is open
+  std::uint64_t file_dialog_call = 0;           // the page's call that it answers
+  FileDialogMode file_dialog_mode = FileDialogMode::open;
   int exit_status = 0;
 
   // Keeps reply until settle_call answers it; returns the call's number.

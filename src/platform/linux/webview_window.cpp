@@ -15,6 +15,7 @@
 #include "platform/linux/installed_fonts.hpp"
 #include "platform/linux/webview_bridge.hpp"
 #include "platform/linux/webview_edit_shortcuts.hpp"
+#include "platform/linux/webview_file_dialog.hpp"
 #include "platform/linux/webview_instance.hpp"
 #include "platform/linux/webview_instance_id.hpp"
 #include "platform/linux/webview_links.hpp"
@@ -197,6 +198,7 @@ int run_webview_window(const WindowOptions& options) {
 
   // The next start opens a window of its own from here on, and hands nothing to this one.
   claim.release();
+  close_file_dialog(shell);
   shell.commands.reset();
   g_cancellable_cancel(shell.cancellable);
   finish_pending_events();

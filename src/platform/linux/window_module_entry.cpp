@@ -2,6 +2,6 @@
 #include "platform/linux/webview_window.hpp"
 #include "platform/window_module.hpp"
 
-extern "C" __attribute__((visibility("default"))) int rackward_run_window_v1(const rackward::WindowOptions* options) {
+extern "C" __attribute__((visibility("default"))) int rackward_run_window_v2(const rackward::WindowOptions* options) {
   return rackward::run_webview_window(*options);
 }

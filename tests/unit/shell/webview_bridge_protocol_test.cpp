@@ -69,6 +69,44 @@ TEST(WebviewBridgeProtocolTest, malformed_messages_fail_with_a_text_naming_the_f
   }
 }
 
+TEST(WebviewBridgeProtocolTest, a_file_dialog_call_names_its_mode_its_kind_and_a_plain_file_name) {
+  const auto save =
+      decode_bridge_request(R"({"service":"chooseFile","mode":"save","kind":"csv","suggestedName":"Studio A.csv"})");
+  ASSERT_TRUE(save.ok()) << save.error();
+  EXPECT_EQ(save.value().service, BridgeRequest::Service::choose_file);
+  EXPECT_EQ(save.value().file_dialog.mode, FileDialogMode::save);
+  EXPECT_EQ(save.value().file_dialog.kind, FileKind::csv);
+  EXPECT_EQ(save.value().file_dialog.suggested_name, "Studio A.csv");
+  const auto open = decode_bridge_request(R"({"service":"chooseFile","mode":"open","kind":"library"})");
+  ASSERT_TRUE(open.ok()) << open.error();
+  EXPECT_EQ(open.value().file_dialog.mode, FileDialogMode::open);
+  EXPECT_EQ(open.value().file_dialog.kind, FileKind::library);
+  EXPECT_EQ(open.value().file_dialog.suggested_name, "");
+
+  const std::string name_fault =
+      "rackward: the chooseFile call needs a `suggestedName` that is a file name of at most 255 bytes";
+  const std::vector<std::pair<std::string, std::string>> refused{
+      {R"({"service":"chooseFile","kind":"library"})",
+       "rackward: the chooseFile call needs `mode` \"save\" or \"open\""},
+      {R"({"service":"chooseFile","mode":"delete","kind":"library"})",
+       "rackward: the chooseFile call needs `mode` \"save\" or \"open\""},
+      {R"({"service":"chooseFile","mode":"save","kind":"sh"})",
+       "rackward: the chooseFile call needs `kind` \"library\" or \"csv\""},
+      {R"({"service":"chooseFile","mode":"save","kind":"csv","suggestedName":3})",
+       "rackward: the chooseFile call needs a string `suggestedName`"},
+      {R"({"service":"chooseFile","mode":"save","kind":"csv","suggestedName":"../../.bashrc"})", name_fault},
+      {R"({"service":"chooseFile","mode":"save","kind":"csv","suggestedName":".."})", name_fault},
+      {R"({"service":"chooseFile","mode":"save","kind":"csv","suggestedName":"a\u0000b"})", name_fault},
+      {R"({"service":"chooseFile","mode":"save","kind":"csv","suggestedName":")" + std::string(256, 'a') + "\"}",
+       name_fault},
+  };
+  for (const auto& [message, expected] : refused) {
+    const auto request = decode_bridge_request(message);
+    ASSERT_FALSE(request.ok()) << message;
+    EXPECT_EQ(request.error(), expected) << message;
+  }
+}
+
 TEST(WebviewBridgeProtocolTest, string_answers_are_quoted_and_escaped_json) {
   EXPECT_EQ(json_text_of_string("0.1.3"), R"("0.1.3")");
   EXPECT_EQ(json_text_of_string("say \"hi\"\n"), R"("say \"hi\"\n")");

@@ -3,7 +3,7 @@
 // `isSamePlugin` says so, so a bundle renamed between the scans, or a plug-in listed once per
 // format in one scan and once for all formats in the other, is no change. The command line
 // compares scans by the same rules (its C++ twin is checked against the same table of cases).
-import type { ThisComputer } from "./installed";
+import type { ScanOrigin, ThisComputer } from "./installed";
 import { isScanOfThisComputer, samePluginIndex } from "./installed";
 import { nameKey } from "./names";
 import type { LibraryPlugin, ScanRecord } from "./records";
@@ -158,25 +158,28 @@ export function diffScans(
   return { counts, vendors };
 }
 
-function scanInstant(scan: ScanRecord): number {
-  const time = Date.parse(scan.scannedAt || scan.updatedAt);
+/** A scan with its time: a whole scan, or a scan's summary as the history holds it. */
+type TimedScan = ScanOrigin & { scannedAt: string; updatedAt?: string };
+
+function scanInstant(scan: TimedScan): number {
+  const time = Date.parse(scan.scannedAt || (scan.updatedAt ?? ""));
   return Number.isNaN(time) ? 0 : time;
 }
 
 /** Two scans to compare: the older and the newer. */
-export interface ScanPair {
-  older: ScanRecord;
-  newer: ScanRecord;
+export interface ScanPair<Scan = ScanRecord> {
+  older: Scan;
+  newer: Scan;
 }
 
 /**
  * What "Compare with..." compares first: the newest two scans of this computer by their time (of
  * equal times the earlier in the history counts as newer); null when this computer has fewer than two.
  */
-export function newestTwoScansOfThisComputer(
-  history: readonly ScanRecord[],
+export function newestTwoScansOfThisComputer<Scan extends TimedScan>(
+  history: readonly Scan[],
   computer: ThisComputer,
-): ScanPair | null {
+): ScanPair<Scan> | null {
   const mine = history
     .filter((scan) => isScanOfThisComputer(scan, computer))
     .map((scan, order) => ({ scan, order, instant: scanInstant(scan) }))

@@ -1,8 +1,11 @@
 // Every dialog that is open. Which one is drawn on top is the dialog stack's business: the layer
 // first, then the order of opening.
 import { AccountDialog } from "./dialogs/AccountDialog";
+import { CompareScansDialog } from "./dialogs/CompareScansDialog";
 import { DeleteScanDialog } from "./dialogs/DeleteScanDialog";
+import { ExportLibraryDialog } from "./dialogs/ExportLibraryDialog";
 import { FirstScanDialog } from "./dialogs/FirstScanDialog";
+import { ImportLibraryDialog } from "./dialogs/ImportLibraryDialog";
 import { NoteKeyDialog } from "./dialogs/NoteKeyDialog";
 import { NotesDialog } from "./dialogs/NotesDialog";
 import { ScanProgressDialog } from "./dialogs/ScanProgressDialog";
@@ -20,6 +23,9 @@ export function Dialogs() {
   const vendorEdit = useApp((state) => state.dialogs.vendorEdit);
   const notesDialog = useApp((state) => state.notes.dialog);
   const scanning = useApp((state) => state.library.scanning);
+  const exportDialog = useApp((state) => state.libraryFiles.exportDialog);
+  const importPrompt = useApp((state) => state.libraryFiles.importPrompt);
+  const comparison = useApp((state) => state.libraryFiles.comparison);
   const updateNotice = useApp((state) => state.dialogs.updateNotice);
   const firstScanScreenOpen = useApp((state) => state.dialogs.firstScanScreenOpen);
   const wizard = useApp((state) => state.wizard.current);
@@ -32,6 +38,9 @@ export function Dialogs() {
       {scanAwaitingDeletion && <DeleteScanDialog scan={scanAwaitingDeletion} />}
       {pluginAwaitingTrash && <TrashDialog plugin={pluginAwaitingTrash} />}
       {vendorEdit && <VendorEditDialog edit={vendorEdit} />}
+      {exportDialog && <ExportLibraryDialog dialog={exportDialog} />}
+      {importPrompt && <ImportLibraryDialog prompt={importPrompt} />}
+      {comparison && <CompareScansDialog comparison={comparison} />}
       {notesDialog && <NotesDialog key={notesDialog.key} dialog={notesDialog} />}
       {accountDialog.open && <AccountDialog dialog={accountDialog} />}
       {noteKeyDialog.open && <NoteKeyDialog dialog={noteKeyDialog} />}

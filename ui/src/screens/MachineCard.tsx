@@ -21,6 +21,10 @@ export function MachineCard() {
   const syncStatus = useApp((state) => state.account.syncStatus);
   const chooseScan = useApp((state) => state.library.chooseScan);
   const requestScanDeletion = useApp((state) => state.dialogs.requestScanDeletion);
+  const openExport = useApp((state) => state.libraryFiles.openExport);
+  const startImport = useApp((state) => state.libraryFiles.startImport);
+  const importing = useApp((state) => state.libraryFiles.importing);
+  const openComparison = useApp((state) => state.libraryFiles.openComparison);
   const activeScan = activeScanId ? history.find((scan) => scan.id === activeScanId) : undefined;
   const machineName = normalizeMachineName(activeScan?.machineName ?? machine.name);
   const platform = normalizePlatform(activeScan?.platform ?? machine.platform);
@@ -81,6 +85,32 @@ export function MachineCard() {
               onClick={requestScanDeletion}
             >
               <Trash2 size={16} aria-hidden="true" />
+            </button>
+          </div>
+          <div className="machine-card__history-actions">
+            <button
+              type="button"
+              className="button button--secondary button--small"
+              disabled={history.length === 0}
+              onClick={openExport}
+            >
+              Export...
+            </button>
+            <button
+              type="button"
+              className="button button--secondary button--small"
+              aria-disabled={importing}
+              onClick={() => void startImport()}
+            >
+              Import...
+            </button>
+            <button
+              type="button"
+              className="button button--secondary button--small"
+              disabled={history.length < 2}
+              onClick={() => void openComparison()}
+            >
+              Compare with...
             </button>
           </div>
         </div>

@@ -5,6 +5,7 @@ import type { AccountSlice } from "./account/state";
 import type { DialogsSlice } from "./dialogs/state";
 import type { AppEnvironment } from "./environment";
 import type { LibrarySlice } from "./library/state";
+import type { LibraryFilesSlice } from "./library_files/state";
 import type { NotesSlice } from "./notes/state";
 import type { SettingsSlice } from "./settings/state";
 import type { WindowSlice } from "./window/state";
@@ -12,6 +13,7 @@ import type { WizardSlice } from "./wizard/state";
 
 export interface AppStore {
   library: LibrarySlice;
+  libraryFiles: LibraryFilesSlice;
   notes: NotesSlice;
   wizard: WizardSlice;
   account: AccountSlice;

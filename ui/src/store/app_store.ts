@@ -7,6 +7,7 @@ import type { AppStore, SliceContext } from "./app_state";
 import { dialogsSlice } from "./dialogs/slice";
 import type { AppEnvironment } from "./environment";
 import { librarySlice } from "./library/slice";
+import { libraryFilesSlice } from "./library_files/slice";
 import { notesSlice } from "./notes/slice";
 import { settingsSlice } from "./settings/slice";
 import { windowSlice } from "./window/slice";
@@ -37,6 +38,7 @@ export function createAppStore({ env, siteUrl, supportEmail }: AppStoreOptions):
     }
     return {
       library: librarySlice(contextOf("library")),
+      libraryFiles: libraryFilesSlice(contextOf("libraryFiles")),
       notes: notesSlice(contextOf("notes")),
       wizard: wizardSlice(contextOf("wizard")),
       account: accountSlice(contextOf("account")),

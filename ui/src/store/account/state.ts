@@ -32,6 +32,7 @@ export type FullSyncSource =
   | "scan-complete"
   | "vendor-edit"
   | "vendor-reset"
+  | "library-import"
   | "conflict-choice"
   | "sealing"
   | "notes-key";

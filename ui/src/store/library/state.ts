@@ -46,8 +46,8 @@ export interface RestoredHistory {
 
 export interface LibraryActions {
   /**
-   * Holds the history read at start (or nothing, when it could not be read), once the scans that the
-   * view needs whole are read too; nothing is written.
+   * Holds the history read at start (or nothing, when it could not be read), or read again after an
+   * import, once the scans that the view needs whole are read too; nothing is written.
    */
   restore(restored: RestoredHistory): Promise<void>;
   loadMachineIdentity(): Promise<void>;

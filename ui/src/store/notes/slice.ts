@@ -78,6 +78,14 @@ export function notesSlice(context: SliceContext<NotesFields>): NotesSlice {
           loaded.sealedAgain.error,
         );
     },
+    reload(loaded) {
+      set({
+        notes: loaded.notes,
+        noteUpdatedAt: loaded.noteUpdatedAt,
+        keyReport: reportHasNews(loaded.report) ? loaded.report : null,
+      });
+      for (const key of loaded.unopenedKeys) env.logger.error("Reinstall note could not be opened:", key);
+    },
     dismissKeyReport: () => set({ keyReport: null }),
     restoreSync: (sync) => set({ sync }),
 

@@ -33,6 +33,11 @@ export interface NotesActions {
    * why notes do not open, when the native side tells.
    */
   restore(loaded: LoadedNotes): void;
+  /**
+   * Holds the notes as stored now, in place of those held: after a change made by the native side
+   * itself, such as an import.
+   */
+  reload(loaded: LoadedNotes): void;
   /** Hides the report about notes that do not open, until the next start. */
   dismissKeyReport(): void;
   /** Holds the cloud sync state read at start; nothing is written. */
