@@ -10,6 +10,7 @@ import {
   mostPathsPerCheck,
   nameKeysOf,
   pathsToCheck,
+  samePluginIndex,
   type ThisComputer,
   thisComputerOf,
 } from "../installed";
@@ -155,6 +156,39 @@ describe("the same plug-in", () => {
       const here = scan({ machineId: thisId, plugins: [{ name: "Unrelated Synth" }, { name: second }] });
       const test = installedTest([here], studio);
       expect(test({ name: first, paths: [] }), `${first} against ${second}`).toBe(expected);
+    }
+  });
+
+  it("the index finds what the pairwise test finds, among names that share long pieces", () => {
+    // Keys that share their first pieces, hold one another at the start, middle and end, or differ
+    // in length by one character: the cases that an index by pieces could miss or take wrongly.
+    const names = [
+      "Studio Plugin 0001",
+      "Studio Plugin 0002",
+      "Studio Plugin 00011",
+      "Studio Plugin",
+      "Plugin 0001",
+      "Big Studio Plugin 0001 Deluxe",
+      "Valhal",
+      "Valhalla Room",
+      "Room Valhal",
+      "Valha",
+      "Kontakt 7",
+      "NI Kontakt 7 Player",
+      "Serum",
+      "Serum FX",
+      "aaaaaaa",
+      "aaaaaa",
+      "baaaaaab",
+    ];
+    const plugins = [
+      ...names.map((name) => ({ name })),
+      { name: "Renamed", paths: ["/vst3/Studio Plugin 0002.vst3"] },
+    ];
+    const sameAs = samePluginIndex(plugins);
+    for (const plugin of [...plugins, { name: "udio Plugin 000" }, { name: "Nothing Like It" }]) {
+      const pairwise = plugins.flatMap((other, index) => (isSamePlugin(plugin, other) ? [index] : []));
+      expect(sameAs(plugin), plugin.name).toEqual(pairwise);
     }
   });
 });

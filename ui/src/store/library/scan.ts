@@ -1,6 +1,7 @@
 // The scan: the settings stored, the progress texts cycling while the scan runs, the library built
 // from what it found at the head of the history, and a cloud sync while signed in. The library shows
-// as soon as it is built; the scan is reported complete once it is stored.
+// as soon as it is built and the scan is written once it is drawn; it is reported complete once it
+// is stored.
 import { buildLibrary } from "../../library/build_library";
 import type { HistoryStep } from "../../library/history_changes";
 import { scanAdded } from "../../library/history_changes";
@@ -8,14 +9,14 @@ import type { ScanRecord, ScanSettings } from "../../library/records";
 import { normalizeScan, normalizeScanSettings, toScanCommandOptions } from "../../library/records";
 import { progressStepMilliseconds, progressTexts } from "../../library/scan_progress";
 import type { SliceContext } from "../app_state";
-import type { LibraryActions, LibraryFields } from "./state";
+import type { LibraryActions, LibraryFields, WriteTiming } from "./state";
 
 export const customScanFallbackNotice =
   "Custom folder options need a matching update of the scan command, so a default scan was completed instead.";
 
 export function scanActions(
   context: SliceContext<LibraryFields>,
-  apply: (step: HistoryStep, held: readonly ScanRecord[]) => Promise<boolean>,
+  apply: (step: HistoryStep, held: readonly ScanRecord[], timing: WriteTiming) => Promise<boolean>,
 ): Pick<LibraryActions, "startScan"> {
   const { set, get, env } = context;
   let progressTimer: unknown = null;
@@ -76,7 +77,7 @@ export function scanActions(
         scanned = true;
         stopProgress();
         set({ scanning: false });
-        const stored = await apply(scanAdded(get().library.history, scan), [scan]);
+        const stored = await apply(scanAdded(get().library.history, scan), [scan], "after-paint");
         if (stored) get().window.say(`Scan complete. ${scan.plugins.length} plugins found.`);
         get().account.requestFullSync("scan-complete");
         if (firstScan) await get().dialogs.offerFirstScanScreen();
