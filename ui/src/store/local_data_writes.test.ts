@@ -46,7 +46,18 @@ describe("changes of the history", () => {
       afterTwoFrames: () => new Promise<void>((resolve) => frames.push(resolve)),
     });
     test.host.scanPlugins.mockResolvedValue([
-      { name: "Echo", vendor: "Alpha", format: "VST3", version: "1.0", path: "/vst3/Echo.vst3" },
+      {
+        name: "Echo",
+        vendor: "Alpha",
+        vendor_domain: "",
+        reinstall_url: "",
+        vendor_confidence: 0.9,
+        vendor_sources: [],
+        raw_vendor: "Alpha",
+        format: "VST3",
+        version: "1.0",
+        path: "/vst3/Echo.vst3",
+      },
     ]);
     const scanning = test.state().library.startScan({
       mode: "default",
