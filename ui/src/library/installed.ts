@@ -202,12 +202,23 @@ export function samePluginIndex(plugins: readonly NamedRecord[]): (plugin: Named
   };
 }
 
+/** Whether a plug-in has a name key at all (`nameKeysOf` is not empty), worked out no further. */
+function hasNameKey(plugin: NamedRecord): boolean {
+  const paths = Array.isArray(plugin.paths) ? plugin.paths : [plugin.path];
+  const names = [textOf(plugin.name), ...paths.map((path) => fileNameFromPath(textOf(path)))];
+  return names.some((name) => {
+    const key = nameKey(name);
+    return key !== "" && key !== unknownPluginKey;
+  });
+}
+
 const noPaths: ReadonlySet<string> = new Set();
 
 /**
  * The installed test for many plug-ins against one history, this computer and the paths known to
  * exist here: the newest scan of this computer and the keys of its plug-ins are worked out once,
- * not once per plug-in.
+ * not once per plug-in. A plug-in of that very scan is the same as itself whenever it has a name key,
+ * so the scan just made here is told apart without building the index of its keys at all.
  */
 export function installedTest(
   history: readonly ScanRecord[],
@@ -215,11 +226,15 @@ export function installedTest(
   existingPaths: ReadonlySet<string> = noPaths,
 ): (plugin: NamedRecord) => boolean {
   const scan = latestLocalScan(history, computer);
-  const inLocalScan = samePluginIndex(scan && Array.isArray(scan.plugins) ? scan.plugins : []);
+  const localPlugins: readonly NamedRecord[] = scan && Array.isArray(scan.plugins) ? scan.plugins : [];
+  const inLocalScan = new Set(localPlugins);
+  let sameInLocalScan: ((plugin: NamedRecord) => number[]) | undefined;
   return (plugin) => {
     if (Array.isArray(plugin.paths) && plugin.paths.some((path) => existingPaths.has(textOf(path))))
       return true;
-    return inLocalScan(plugin).length > 0;
+    if (inLocalScan.has(plugin)) return hasNameKey(plugin);
+    sameInLocalScan ??= samePluginIndex(localPlugins);
+    return sameInLocalScan(plugin).length > 0;
   };
 }
 

@@ -273,6 +273,25 @@ describe("isInstalledHere", () => {
     ]);
   });
 
+  it("the plug-ins of this computer's newest scan are judged as copies of them would be", () => {
+    const here = scan({
+      id: "here",
+      machineId: thisId,
+      plugins: [
+        { name: "Echo", paths: ["/vst3/Echo.vst3"] },
+        // Names and file names that leave no name key.
+        { name: "VST3", paths: ["/vst3/AU.vst3"] },
+        { name: "VST3", paths: ["/vst3/-.vst3"] },
+        { name: "VST3", paths: [] },
+        { name: "VST3", paths: ["/vst3/Chorus.vst3"] },
+      ],
+    });
+    const test = installedTest([here], studio, new Set(["/vst3/-.vst3"]));
+    const asListed = here.plugins.map((plugin) => test(plugin));
+    expect(asListed).toEqual([true, false, true, false, true]);
+    expect(here.plugins.map((plugin) => test({ ...plugin }))).toEqual(asListed);
+  });
+
   it("an older scan of this computer shows a plug-in installed while its file is there", () => {
     const older = scan({
       id: "older",
