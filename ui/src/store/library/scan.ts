@@ -63,16 +63,20 @@ export function scanActions(
         if (!Array.isArray(found)) throw new Error("the scan answered with something other than a list");
         const machine = get().library.machine;
         const now = env.now().toISOString();
-        const scan = normalizeScan({
-          id: now,
-          machineName: machine.name,
-          platform: machine.platform,
-          machineId: machine.machineId,
-          scannedAt: now,
-          updatedAt: now,
-          deletedAt: null,
+        // The library comes normalised from buildLibrary; normalising its thousands of plug-ins a
+        // second time would change none of them.
+        const scan: ScanRecord = {
+          ...normalizeScan({
+            id: now,
+            machineName: machine.name,
+            platform: machine.platform,
+            machineId: machine.machineId,
+            scannedAt: now,
+            updatedAt: now,
+            deletedAt: null,
+          }),
           plugins: buildLibrary(found, machine, now),
-        });
+        };
         set({ expandedGroups: {} });
         scanned = true;
         stopProgress();
