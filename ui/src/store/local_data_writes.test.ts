@@ -40,7 +40,7 @@ describe("changes of the history", () => {
     expect(test.state().window.status).toBe("Scan complete. 0 plugins found.");
   });
 
-  it("a new scan shows at once, is written once drawn, and a change made meanwhile is written after it", async () => {
+  it("a new scan shows at once, is written and checked once drawn, and a change meanwhile is written after it", async () => {
     const frames: Array<() => void> = [];
     const test = storeWithHistory([scanAt(1)], {
       afterTwoFrames: () => new Promise<void>((resolve) => frames.push(resolve)),
@@ -72,6 +72,7 @@ describe("changes of the history", () => {
     const echo = added?.plugins[0];
     if (!echo) throw new Error("the new scan has no plug-in");
     expect(test.host.changeScanHistory).not.toHaveBeenCalled();
+    expect(test.host.findExistingPaths).not.toHaveBeenCalled();
 
     test.state().dialogs.openVendorEdit(echo);
     test.state().dialogs.setVendorEditText("Quiet Audio");

@@ -61,11 +61,15 @@ export function librarySlice(sliceContext: SliceContext<LibraryFields>): Library
    * Trash, a sync, a scan read whole at start).
    */
   function set(changes: Partial<LibraryFields>) {
+    if (setShown(changes)) pathChecks.checkExistingPaths();
+  }
+
+  /** Changes the library's fields; answers whether the scan shown became another or changed. */
+  function setShown(changes: Partial<LibraryFields>): boolean {
     const before = shownScan();
     sliceContext.set(changes);
     const after = shownScan();
-    if (after && (after.id !== before?.id || after.plugins !== before.plugins))
-      pathChecks.checkExistingPaths();
+    return after !== undefined && (after.id !== before?.id || after.plugins !== before.plugins);
   }
   const context: SliceContext<LibraryFields> = { ...sliceContext, set };
   const pathChecks = pathCheckActions(context);
@@ -145,13 +149,17 @@ export function librarySlice(sliceContext: SliceContext<LibraryFields>): Library
     scans: readonly ScanRecord[] = [],
     timing: WriteTiming = "now",
   ): Promise<boolean> {
-    set({
+    const changes = {
       history: step.history,
       activeScanId: step.activeScanId,
       heldScans: withHeld(library().heldScans, scans),
-    });
+    };
+    if (timing === "now") set(changes);
+    const shownChanged = timing === "after-paint" && setShown(changes);
     // Written first, so that a scan read whole next is read as the change leaves it.
     const written = write(step.change, timing);
+    // A change held back for the paint has its paths checked once it is written, not before.
+    if (shownChanged) void heldBack?.then(() => pathChecks.checkExistingPaths());
     void holdNeededScans();
     return written;
   }
