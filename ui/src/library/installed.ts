@@ -131,16 +131,30 @@ function addTo(index: Map<string, string[]>, gram: string, key: string): void {
   else index.set(gram, [key]);
 }
 
+/** The six-character pieces of a key, each once. */
+function piecesOf(key: string): Set<string> {
+  const pieces = new Set<string>();
+  for (let start = 0; start + shortestContainedKey <= key.length; start++) {
+    pieces.add(key.slice(start, start + shortestContainedKey));
+  }
+  return pieces;
+}
+
 /**
  * The plug-ins of a list that are the same as a given plug-in (`isSamePlugin`), as their indexes in
- * the list, ascending; found without comparing every pair: a key that holds another of six or more
- * characters holds that one's first six characters, so the candidates for containment are found by
- * six-character pieces.
+ * the list, ascending; found without comparing every pair. A key that holds another of six or more
+ * characters holds every six-character piece of it: the keys that may hold a key are those of its
+ * rarest piece, and the keys a key may hold are those whose first piece it holds, shortest first.
+ * Names that share long pieces ("Studio Plugin 0001", "Studio Plugin 0002") stay cheap both ways.
  */
 export function samePluginIndex(plugins: readonly NamedRecord[]): (plugin: NamedRecord) => number[] {
   const owners = new Map<string, number[]>();
+  // A plug-in of the list asked about itself (a scan against itself) reuses its keys.
+  const keysOfListed = new Map<NamedRecord, string[]>();
   plugins.forEach((plugin, index) => {
-    for (const key of nameKeysOf(plugin)) {
+    const keys = nameKeysOf(plugin);
+    keysOfListed.set(plugin, keys);
+    for (const key of keys) {
       const list = owners.get(key);
       if (list) list.push(index);
       else owners.set(key, [index]);
@@ -151,26 +165,36 @@ export function samePluginIndex(plugins: readonly NamedRecord[]): (plugin: Named
   for (const key of owners.keys()) {
     if (key.length < shortestContainedKey) continue;
     addTo(byFirstPiece, key.slice(0, shortestContainedKey), key);
-    const pieces = new Set<string>();
-    for (let start = 0; start + shortestContainedKey <= key.length; start++) {
-      pieces.add(key.slice(start, start + shortestContainedKey));
-    }
-    for (const piece of pieces) addTo(byPiece, piece, key);
+    for (const piece of piecesOf(key)) addTo(byPiece, piece, key);
   }
+  for (const keys of byFirstPiece.values()) keys.sort((left, right) => left.length - right.length);
+
+  /** The keys of the list that may hold `key`: those of its piece held by the fewest keys. */
+  function mayHold(key: string): readonly string[] {
+    let fewest: readonly string[] | undefined;
+    for (const piece of piecesOf(key)) {
+      const keys = byPiece.get(piece);
+      if (!keys) return [];
+      if (!fewest || keys.length < fewest.length) fewest = keys;
+    }
+    return fewest ?? [];
+  }
+
   return (plugin) => {
     const found = new Set<number>();
     const take = (key: string) => {
       for (const index of owners.get(key) ?? []) found.add(index);
     };
-    for (const key of nameKeysOf(plugin)) {
+    for (const key of keysOfListed.get(plugin) ?? nameKeysOf(plugin)) {
       take(key);
       if (key.length < shortestContainedKey) continue;
-      for (const other of byPiece.get(key.slice(0, shortestContainedKey)) ?? []) {
+      for (const other of mayHold(key)) {
         if (other.length > key.length && other.includes(key)) take(other);
       }
       for (let start = 0; start + shortestContainedKey <= key.length; start++) {
         for (const other of byFirstPiece.get(key.slice(start, start + shortestContainedKey)) ?? []) {
-          if (other.length < key.length && key.includes(other)) take(other);
+          if (other.length >= key.length) break;
+          if (key.includes(other)) take(other);
         }
       }
     }
@@ -178,12 +202,23 @@ export function samePluginIndex(plugins: readonly NamedRecord[]): (plugin: Named
   };
 }
 
+/** Whether a plug-in has a name key at all (`nameKeysOf` is not empty), worked out no further. */
+function hasNameKey(plugin: NamedRecord): boolean {
+  const paths = Array.isArray(plugin.paths) ? plugin.paths : [plugin.path];
+  const names = [textOf(plugin.name), ...paths.map((path) => fileNameFromPath(textOf(path)))];
+  return names.some((name) => {
+    const key = nameKey(name);
+    return key !== "" && key !== unknownPluginKey;
+  });
+}
+
 const noPaths: ReadonlySet<string> = new Set();
 
 /**
  * The installed test for many plug-ins against one history, this computer and the paths known to
  * exist here: the newest scan of this computer and the keys of its plug-ins are worked out once,
- * not once per plug-in.
+ * not once per plug-in. A plug-in of that very scan is the same as itself whenever it has a name key,
+ * so the scan just made here is told apart without building the index of its keys at all.
  */
 export function installedTest(
   history: readonly ScanRecord[],
@@ -191,11 +226,15 @@ export function installedTest(
   existingPaths: ReadonlySet<string> = noPaths,
 ): (plugin: NamedRecord) => boolean {
   const scan = latestLocalScan(history, computer);
-  const inLocalScan = samePluginIndex(scan && Array.isArray(scan.plugins) ? scan.plugins : []);
+  const localPlugins: readonly NamedRecord[] = scan && Array.isArray(scan.plugins) ? scan.plugins : [];
+  const inLocalScan = new Set(localPlugins);
+  let sameInLocalScan: ((plugin: NamedRecord) => number[]) | undefined;
   return (plugin) => {
     if (Array.isArray(plugin.paths) && plugin.paths.some((path) => existingPaths.has(textOf(path))))
       return true;
-    return inLocalScan(plugin).length > 0;
+    if (inLocalScan.has(plugin)) return hasNameKey(plugin);
+    sameInLocalScan ??= samePluginIndex(localPlugins);
+    return sameInLocalScan(plugin).length > 0;
   };
 }
 

@@ -40,6 +40,69 @@ describe("changes of the history", () => {
     expect(test.state().window.status).toBe("Scan complete. 0 plugins found.");
   });
 
+  it("a new scan shows at once, is written and checked once drawn, and a change meanwhile is written after it", async () => {
+    const frames: Array<() => void> = [];
+    const test = storeWithHistory([scanAt(1)], {
+      afterTwoFrames: () => new Promise<void>((resolve) => frames.push(resolve)),
+    });
+    test.host.scanPlugins.mockResolvedValue([
+      {
+        name: "Echo",
+        vendor: "Alpha",
+        vendor_domain: "",
+        reinstall_url: "",
+        vendor_confidence: 0.9,
+        vendor_sources: [],
+        raw_vendor: "Alpha",
+        format: "VST3",
+        version: "1.0",
+        path: "/vst3/Echo.vst3",
+      },
+    ]);
+    const scanning = test.state().library.startScan({
+      mode: "default",
+      includeFoldersText: "",
+      excludeFoldersText: "",
+    });
+    // The first wait is the one before the scan, for the progress screen.
+    await expect.poll(() => frames.length).toBe(1);
+    frames.shift()?.();
+    await expect.poll(() => test.state().library.history).toHaveLength(2);
+    const added = activeScan(test.state());
+    const echo = added?.plugins[0];
+    if (!echo) throw new Error("the new scan has no plug-in");
+    expect(test.host.changeScanHistory).not.toHaveBeenCalled();
+    expect(test.host.findExistingPaths).not.toHaveBeenCalled();
+
+    test.state().dialogs.openVendorEdit(echo);
+    test.state().dialogs.setVendorEditText("Quiet Audio");
+    const editing = test.state().dialogs.saveVendor();
+    await Promise.resolve();
+    expect(test.host.changeScanHistory).not.toHaveBeenCalled();
+    expect(test.state().window.status).not.toMatch(/^Scan complete/);
+
+    expect(frames).toHaveLength(1);
+    frames.shift()?.();
+    await Promise.all([scanning, editing]);
+    const edited = activeScan(test.state());
+    expect(test.host.changeScanHistory.mock.calls).toEqual([
+      [{ put: [added], remove: [], activeScanId: added?.id }],
+      [{ put: [edited], remove: [] }],
+    ]);
+    expect(storedScans(test.database)[0]?.plugins[0]?.vendor).toBe("Quiet Audio");
+  });
+
+  it("a new scan in a window that draws nothing, such as a hidden one, is still written", async () => {
+    let waits = 0;
+    const test = storeWithHistory([], {
+      afterTwoFrames: () => (waits++ === 0 ? Promise.resolve() : new Promise<void>(() => {})),
+    });
+    test.host.scanPlugins.mockResolvedValue([]);
+    await test.state().library.startScan({ mode: "default", includeFoldersText: "", excludeFoldersText: "" });
+    expect(storedScans(test.database)).toEqual([activeScan(test.state())]);
+    expect(test.state().window.status).toBe("Scan complete. 0 plugins found.");
+  });
+
   it("a vendor edit writes the one scan it changed, in its place", async () => {
     const [edited, other] = [scanAt(2), scanAt(1)];
     const test = storeWithHistory([edited, other]);

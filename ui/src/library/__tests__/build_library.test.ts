@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Plugin } from "../backend_records";
 import { applyBrandRule, buildLibrary } from "../build_library";
+import { normalizeLibraryPlugin } from "../records";
 
 const studio = { name: "Studio Mac", platform: "macOS" };
 const now = "2025-03-05T14:07:09.123Z";
@@ -22,6 +23,21 @@ function record(fields: Partial<Plugin>): Plugin {
 }
 
 describe("buildLibrary", () => {
+  it("gives plug-ins that normalising again leaves as they are, so a new scan is not normalised twice", () => {
+    const library = buildLibrary(
+      [
+        record({ name: "Echo", vendor: "Alpha", vendor_confidence: 0.8, path: "/vst3/Echo.vst3" }),
+        record({ name: "", vendor: "", path: "/clap/Nameless.clap", format: "CLAP" }),
+        record({ name: "Waves: H-Delay", vendor: "ABCD", raw_vendor: "Waves", version: "Unknown" }),
+        { ...record({ name: "Pack" }), package: "pack-plugins", vendor_sources: ["bundle", 7] } as Plugin,
+      ],
+      { name: "  This Mac ", platform: "macos" },
+      now,
+    );
+    expect(library).toHaveLength(4);
+    expect(library.map(normalizeLibraryPlugin)).toEqual(library);
+  });
+
   it("merges one plug-in found in three formats into one entry, in the scanner's order", () => {
     const library = buildLibrary(
       [

@@ -10,6 +10,7 @@ import {
   mostPathsPerCheck,
   nameKeysOf,
   pathsToCheck,
+  samePluginIndex,
   type ThisComputer,
   thisComputerOf,
 } from "../installed";
@@ -157,6 +158,39 @@ describe("the same plug-in", () => {
       expect(test({ name: first, paths: [] }), `${first} against ${second}`).toBe(expected);
     }
   });
+
+  it("the index finds what the pairwise test finds, among names that share long pieces", () => {
+    // Keys that share their first pieces, hold one another at the start, middle and end, or differ
+    // in length by one character: the cases that an index by pieces could miss or take wrongly.
+    const names = [
+      "Studio Plugin 0001",
+      "Studio Plugin 0002",
+      "Studio Plugin 00011",
+      "Studio Plugin",
+      "Plugin 0001",
+      "Big Studio Plugin 0001 Deluxe",
+      "Valhal",
+      "Valhalla Room",
+      "Room Valhal",
+      "Valha",
+      "Kontakt 7",
+      "NI Kontakt 7 Player",
+      "Serum",
+      "Serum FX",
+      "aaaaaaa",
+      "aaaaaa",
+      "baaaaaab",
+    ];
+    const plugins = [
+      ...names.map((name) => ({ name })),
+      { name: "Renamed", paths: ["/vst3/Studio Plugin 0002.vst3"] },
+    ];
+    const sameAs = samePluginIndex(plugins);
+    for (const plugin of [...plugins, { name: "udio Plugin 000" }, { name: "Nothing Like It" }]) {
+      const pairwise = plugins.flatMap((other, index) => (isSamePlugin(plugin, other) ? [index] : []));
+      expect(sameAs(plugin), plugin.name).toEqual(pairwise);
+    }
+  });
 });
 
 describe("isInstalledHere", () => {
@@ -237,6 +271,25 @@ describe("isInstalledHere", () => {
       false,
       true,
     ]);
+  });
+
+  it("the plug-ins of this computer's newest scan are judged as copies of them would be", () => {
+    const here = scan({
+      id: "here",
+      machineId: thisId,
+      plugins: [
+        { name: "Echo", paths: ["/vst3/Echo.vst3"] },
+        // Names and file names that leave no name key.
+        { name: "VST3", paths: ["/vst3/AU.vst3"] },
+        { name: "VST3", paths: ["/vst3/-.vst3"] },
+        { name: "VST3", paths: [] },
+        { name: "VST3", paths: ["/vst3/Chorus.vst3"] },
+      ],
+    });
+    const test = installedTest([here], studio, new Set(["/vst3/-.vst3"]));
+    const asListed = here.plugins.map((plugin) => test(plugin));
+    expect(asListed).toEqual([true, false, true, false, true]);
+    expect(here.plugins.map((plugin) => test({ ...plugin }))).toEqual(asListed);
   });
 
   it("an older scan of this computer shows a plug-in installed while its file is there", () => {

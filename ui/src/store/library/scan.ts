@@ -1,6 +1,7 @@
 // The scan: the settings stored, the progress texts cycling while the scan runs, the library built
 // from what it found at the head of the history, and a cloud sync while signed in. The library shows
-// as soon as it is built; the scan is reported complete once it is stored.
+// as soon as it is built and the scan is written once it is drawn; it is reported complete once it
+// is stored.
 import { buildLibrary } from "../../library/build_library";
 import type { HistoryStep } from "../../library/history_changes";
 import { scanAdded } from "../../library/history_changes";
@@ -8,14 +9,14 @@ import type { ScanRecord, ScanSettings } from "../../library/records";
 import { normalizeScan, normalizeScanSettings, toScanCommandOptions } from "../../library/records";
 import { progressStepMilliseconds, progressTexts } from "../../library/scan_progress";
 import type { SliceContext } from "../app_state";
-import type { LibraryActions, LibraryFields } from "./state";
+import type { LibraryActions, LibraryFields, WriteTiming } from "./state";
 
 export const customScanFallbackNotice =
   "Custom folder options need a matching update of the scan command, so a default scan was completed instead.";
 
 export function scanActions(
   context: SliceContext<LibraryFields>,
-  apply: (step: HistoryStep, held: readonly ScanRecord[]) => Promise<boolean>,
+  apply: (step: HistoryStep, held: readonly ScanRecord[], timing: WriteTiming) => Promise<boolean>,
 ): Pick<LibraryActions, "startScan"> {
   const { set, get, env } = context;
   let progressTimer: unknown = null;
@@ -62,21 +63,25 @@ export function scanActions(
         if (!Array.isArray(found)) throw new Error("the scan answered with something other than a list");
         const machine = get().library.machine;
         const now = env.now().toISOString();
-        const scan = normalizeScan({
-          id: now,
-          machineName: machine.name,
-          platform: machine.platform,
-          machineId: machine.machineId,
-          scannedAt: now,
-          updatedAt: now,
-          deletedAt: null,
+        // The library comes normalised from buildLibrary; normalising its thousands of plug-ins a
+        // second time would change none of them.
+        const scan: ScanRecord = {
+          ...normalizeScan({
+            id: now,
+            machineName: machine.name,
+            platform: machine.platform,
+            machineId: machine.machineId,
+            scannedAt: now,
+            updatedAt: now,
+            deletedAt: null,
+          }),
           plugins: buildLibrary(found, machine, now),
-        });
+        };
         set({ expandedGroups: {} });
         scanned = true;
         stopProgress();
         set({ scanning: false });
-        const stored = await apply(scanAdded(get().library.history, scan), [scan]);
+        const stored = await apply(scanAdded(get().library.history, scan), [scan], "after-paint");
         if (stored) get().window.say(`Scan complete. ${scan.plugins.length} plugins found.`);
         get().account.requestFullSync("scan-complete");
         if (firstScan) await get().dialogs.offerFirstScanScreen();

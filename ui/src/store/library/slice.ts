@@ -22,8 +22,11 @@ import { vendorBeforeEdits } from "../../library/vendors";
 import type { SliceContext } from "../app_state";
 import { pathCheckActions } from "./path_check";
 import { scanActions } from "./scan";
-import type { LibraryFields, LibrarySlice, VendorChange } from "./state";
+import type { LibraryFields, LibrarySlice, VendorChange, WriteTiming } from "./state";
 import { initialLibrary } from "./state";
+
+/** How long a write held back for the paint waits at most, for a window that draws nothing (hidden). */
+const longestWaitForPaint = 200;
 
 function changedPlugin(plugin: LibraryPlugin, change: VendorChange, typedVendor: string): LibraryPlugin {
   if (change === "save") {
@@ -58,11 +61,15 @@ export function librarySlice(sliceContext: SliceContext<LibraryFields>): Library
    * Trash, a sync, a scan read whole at start).
    */
   function set(changes: Partial<LibraryFields>) {
+    if (setShown(changes)) pathChecks.checkExistingPaths();
+  }
+
+  /** Changes the library's fields; answers whether the scan shown became another or changed. */
+  function setShown(changes: Partial<LibraryFields>): boolean {
     const before = shownScan();
     sliceContext.set(changes);
     const after = shownScan();
-    if (after && (after.id !== before?.id || after.plugins !== before.plugins))
-      pathChecks.checkExistingPaths();
+    return after !== undefined && (after.id !== before?.id || after.plugins !== before.plugins);
   }
   const context: SliceContext<LibraryFields> = { ...sliceContext, set };
   const pathChecks = pathCheckActions(context);
@@ -71,9 +78,35 @@ export function librarySlice(sliceContext: SliceContext<LibraryFields>): Library
 
   const report = (write: WriteOutcome) => get().window.reportWrite(write);
 
-  /** Writes a change of the history; a refused one is reported, the change stays in memory. */
-  async function write(change: HistoryChange): Promise<boolean> {
-    return report(await env.data.changeHistory(change));
+  // The write held back until the window has drawn its change, if any; later writes follow it.
+  let heldBack: Promise<void> | null = null;
+
+  /** Resolves once the window has drawn what was just set, or after a while when it draws nothing. */
+  function afterPaint(): Promise<void> {
+    return Promise.race([
+      env.afterTwoFrames(),
+      new Promise<void>((resolve) => env.setTimeout(resolve, longestWaitForPaint)),
+    ]);
+  }
+
+  /**
+   * Writes a change of the history; a refused one is reported, the change stays in memory. Writes
+   * reach the local data in the order asked for, also behind one held back until after the paint.
+   */
+  async function write(change: HistoryChange, timing: WriteTiming = "now"): Promise<boolean> {
+    if (timing === "now" && heldBack === null) return report(await env.data.changeHistory(change));
+    const before = heldBack;
+    let posted = () => {};
+    const posting = new Promise<void>((resolve) => {
+      posted = resolve;
+    });
+    heldBack = posting;
+    await before;
+    if (timing === "after-paint") await afterPaint();
+    const written = env.data.changeHistory(change);
+    posted();
+    if (heldBack === posting) heldBack = null;
+    return report(await written);
   }
 
   /** The scans the view needs whole, and the scans here that wait for a choice against the cloud's. */
@@ -111,14 +144,22 @@ export function librarySlice(sliceContext: SliceContext<LibraryFields>): Library
   }
 
   /** Holds the summaries and active id of a step, with `scans` held whole, and writes its change. */
-  function apply(step: HistoryStep, scans: readonly ScanRecord[] = []): Promise<boolean> {
-    set({
+  function apply(
+    step: HistoryStep,
+    scans: readonly ScanRecord[] = [],
+    timing: WriteTiming = "now",
+  ): Promise<boolean> {
+    const changes = {
       history: step.history,
       activeScanId: step.activeScanId,
       heldScans: withHeld(library().heldScans, scans),
-    });
+    };
+    if (timing === "now") set(changes);
+    const shownChanged = timing === "after-paint" && setShown(changes);
     // Written first, so that a scan read whole next is read as the change leaves it.
-    const written = write(step.change);
+    const written = write(step.change, timing);
+    // A change held back for the paint has its paths checked once it is written, not before.
+    if (shownChanged) void heldBack?.then(() => pathChecks.checkExistingPaths());
     void holdNeededScans();
     return written;
   }

@@ -34,6 +34,12 @@ export interface LibraryFields {
   existingPaths: ExistingPathsByScan;
 }
 
+/**
+ * When a change of the history is written: at once, or once the window has drawn it, so that a large
+ * scan's write does not hold up showing it. Either way it is reported saved only once written.
+ */
+export type WriteTiming = "now" | "after-paint";
+
 /** What the vendor of an edited plug-in becomes: the typed vendor, or the scanner's on a reset. */
 export type VendorChange = "save" | "reset";
 
