@@ -13,6 +13,7 @@ import { scanFingerprint } from "../../library/scan_sync_state";
 import {
   deletedNoteSyncedText,
   noteDeleteFailedText,
+  noteKeyMissingSyncText,
   noteSyncedText,
   noteSyncFailedText,
   syncedText,
@@ -733,6 +734,99 @@ describe("a note written to the cloud", () => {
     expect(test.backend.calls).toEqual([]);
     expect(test.state().account.syncStatus).toBe("Before");
     expect(test.database.contents().values["rackward-scan-sync"]).toBeUndefined();
+  });
+});
+
+describe("the account's notes key", () => {
+  const lockedText = `${syncedText(testTime)} ${noteKeyMissingSyncText}`;
+  const sent = (test: TestStore) => test.backend.notes.some((row) => row.note_key === "vendor:fabfilter");
+
+  it.each([
+    ["known here", "user-1", "ready", true, false, true, "ready", syncedText(testTime)],
+    ["found in the keyring", "user-1", "unknown", true, true, true, "ready", syncedText(testTime)],
+    ["missing from the keyring", "user-1", "unknown", false, true, false, "locked", lockedText],
+    ["known only for another account", "user-2", "ready", false, true, false, "locked", lockedText],
+    ["being unlocked", "user-1", "unlocking", true, false, false, "unlocking", syncedText(testTime)],
+  ] as const)(
+    "lets a full sync send the notes only when it is here: %s",
+    async (_, keyUser, status, inKeyring, asked, notesSent, statusAfter, line) => {
+      const keyring = memoryKeyring(inKeyring ? { "user-1": "key-1" } : {});
+      const test = signedInWindow(signedInBackend(), undefined, undefined, keyring);
+      const askedFor: string[] = [];
+      const has = keyring.has.bind(keyring);
+      keyring.has = async (userId) => {
+        askedFor.push(userId);
+        return has(userId);
+      };
+      seed(test.store, { account: { noteKey: { userId: keyUser, status } } });
+      await fullSync(test);
+      expect(askedFor).toEqual(asked ? ["user-1"] : []);
+      expect(sent(test)).toBe(notesSent);
+      expect(test.backend.scans.some((row) => row.local_scan_id === localScan.id)).toBe(true);
+      expect(test.state().account.noteKey).toEqual({ userId: "user-1", status: statusAfter });
+      expect(test.state().account.syncStatus).toBe(line);
+    },
+  );
+
+  it("is taken as missing when the keyring cannot answer, or when an unlock starts while it is asked", async () => {
+    const failing = signedInWindow();
+    seed(failing.store, { account: { noteKey: { userId: "user-1", status: "unknown" } } });
+    failing.keyring.has = async () => {
+      throw new Error("keyring locked");
+    };
+    await fullSync(failing);
+    expect(sent(failing)).toBe(false);
+    expect(failing.state().account.noteKey.status).toBe("locked");
+
+    const racing = signedInWindow();
+    seed(racing.store, { account: { noteKey: { userId: "user-1", status: "unknown" } } });
+    racing.keyring.has = async () => {
+      seed(racing.store, { account: { noteKey: { userId: "user-1", status: "unlocking" } } });
+      return true;
+    };
+    await fullSync(racing);
+    expect(sent(racing)).toBe(false);
+    expect(racing.state().account.noteKey.status).toBe("unlocking");
+  });
+
+  it.each([
+    ["locked", "user-1", "locked"],
+    ["being unlocked", "user-1", "unlocking"],
+    ["known only for another account", "user-2", "ready"],
+  ] as const)(
+    "keeps a note written while the key is %s on this computer, and says why",
+    async (_, userId, status) => {
+      const test = signedInWindow();
+      seed(test.store, { account: { noteKey: { userId, status } } });
+      expect(await test.state().account.syncNote("vendor:fabfilter", "save")).toBe("local");
+      expect(test.backend.calls).toEqual([]);
+      expect(test.state().account.syncStatus).toBe(noteKeyMissingSyncText);
+    },
+  );
+});
+
+describe("a full sync that cannot read the history here", () => {
+  it.each([
+    ["before it sends anything", 1, []],
+    [
+      "when it lays the cloud's answers over it",
+      2,
+      ["saveScans", "saveNotes", "downloadScans", "downloadNotes"],
+    ],
+  ])("pauses %s, and leaves the last sync time alone", async (_, failingRead, calls) => {
+    const test = signedInWindow();
+    let reads = 0;
+    test.host.readScanHistory.mockImplementation(async (...args) => {
+      reads += 1;
+      if (reads === failingRead) throw new Error("disk gone");
+      return test.database.readScanHistory(...args);
+    });
+    await fullSync(test);
+    expect(test.backend.calls.filter((call) => call !== "currentSession")).toEqual(calls);
+    expect(test.state().account.syncStatus).toBe(syncStatusTexts.paused);
+    expect(test.state().account.lastSyncAt).toBe("");
+    expect(test.logged.at(-1)).toEqual(["Sync failed:", new Error("disk gone")]);
+    expect(test.state().library.history.map((entry) => entry.id)).toEqual([localScan.id, olderLocalScan.id]);
   });
 });
 
