@@ -493,9 +493,24 @@ describe("changes made here and on another computer", () => {
     expect(storedScans(other.test.database)[1]?.plugins[0]?.vendor).toBe("Fab Filter");
     await fullSync(other.test);
     expect(other.test.backend.scans.find((entry) => entry.local_scan_id === localScan.id)?.revision).toBe(2);
+    const calls = other.test.backend.calls.length;
+    const reads = other.test.host.readScanHistory.mock.calls.length;
     other.test.state().account.keepScanVersion("no-such-scan");
     await other.test.state().account.takeOtherScanVersion("no-such-scan");
+    await other.test.state().account.whenCloudIdle();
     expect(other.test.state().account.scanSync.conflicts).toEqual({});
+    expect(other.test.backend.calls.length).toBe(calls);
+    expect(other.test.host.readScanHistory.mock.calls.length).toBe(reads);
+  });
+
+  it("keeps the choice waiting when the history here cannot be read to take the other's scan", async () => {
+    const { test, mine } = await changedOnBoth();
+    await fullSync(test);
+    test.host.readScanHistory.mockRejectedValueOnce(new Error("disk gone"));
+    await test.state().account.takeOtherScanVersion(localScan.id);
+    expect(test.logged.at(-1)).toEqual(["Could not read the scan history:", new Error("disk gone")]);
+    expect(test.state().account.scanSync.conflicts[localScan.id]).toMatchObject({ revision: 2 });
+    expect(test.state().library.heldScans.find((entry) => entry.id === localScan.id)).toEqual(mine);
   });
 
   it("holds a scan whole while it waits for a choice, for the list of what differs", async () => {
@@ -659,6 +674,25 @@ describe("a note written to the cloud", () => {
     test.keyring.keys.set(other.userId, "key-2");
     expect(await test.state().account.syncNote("vendor:fabfilter", "save")).toBe("synced");
     expect(test.backend.notes.find((row) => row.note_key === "vendor:fabfilter")?.user_id).toBe(other.userId);
+  });
+
+  it("waits for the user's choice when another computer wrote the note first", async () => {
+    const test = signedInWindow();
+    const theirNote = { ...emptyNote(), notes: "Written on the other computer" };
+    test.backend.writeNoteAsOther("user-1", "vendor:fabfilter", sealed("vendor:fabfilter", theirNote));
+    expect(await test.state().account.syncNote("vendor:fabfilter", "save")).toBe("conflict");
+    expect(test.state().account.syncStatus).toBe(
+      "1 reinstall note was changed on another computer too. Choose which version to keep.",
+    );
+    expect(test.state().notes.notes["vendor:fabfilter"]).toEqual(localNote);
+    expect(test.state().notes.sync.conflicts["vendor:fabfilter"]).toMatchObject({
+      note: theirNote,
+      revision: 1,
+    });
+    expect(test.backend.notes.find((row) => row.note_key === "vendor:fabfilter")?.note).toBe(
+      sealed("vendor:fabfilter", theirNote),
+    );
+    expect(test.state().account.lastSyncAt).toBe("");
   });
 
   it("is not sent while it waits for the user's choice", async () => {
