@@ -1,6 +1,6 @@
 // The backend through its own client library, against the local stand-in: accounts, the session
 // and its changes, the two tables' writes and reads, and the backend's refusals passed on as they are.
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { ScanRow } from "../library/cloud_rows";
 import type { AccountChange } from "./cloud_port";
 import { connectOnce } from "./connect";
@@ -348,6 +348,66 @@ describe("signing this computer out after its stored session was forgotten", () 
     await backend.signUp(newEmail("busy"), "studio-secret");
     await backend.forgetSession();
     await expect(backend.signOut()).rejects.toMatchObject({ name: "AuthRetryableFetchError", status: 500 });
+  });
+});
+
+describe("a backend given no storage of its own", () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  /** A backend over the page's local storage, holding `entries`, with its logouts recorded. */
+  function overPageStorage(entries: Record<string, string> | null) {
+    const page = new Map(Object.entries(entries ?? {}));
+    if (entries)
+      vi.stubGlobal("localStorage", {
+        getItem: (key: string) => page.get(key) ?? null,
+        setItem: (key: string, value: string) => page.set(key, value),
+        removeItem: (key: string) => page.delete(key),
+      });
+    const logouts: string[] = [];
+    const client = createSupabaseClient(standIn, {
+      fetch: async (input, init) => {
+        const request = new Request(input, init);
+        if (request.url.includes("/logout")) logouts.push(new URL(request.url).search);
+        return fetch(request);
+      },
+    });
+    return { page, logouts, backend: supabaseBackend(client) };
+  }
+
+  it("forgets the session kept in the page's local storage, and ends it at the server", async () => {
+    const kept = new Map<string, string>();
+    await freshClient(kept).backend.signUp(newEmail("page"), "studio-secret");
+    const stored = kept.get("rackward-cloud-session") ?? "";
+    const { page, logouts, backend } = overPageStorage({
+      "rackward-cloud-session": stored,
+      "rackward-cloud-session-code-verifier": "verifier",
+      "other-setting": "kept",
+    });
+    await backend.forgetSession();
+    expect([...page.keys()]).toEqual(["other-setting"]);
+    await backend.signOut();
+    expect(logouts).toEqual(["?scope=local"]);
+    const answer = await fetch(`${standIn.url}/auth/v1/user`, {
+      headers: { apikey: standIn.publishableKey, authorization: `Bearer ${JSON.parse(stored).access_token}` },
+    });
+    expect(answer.status).toBe(403);
+  });
+
+  it.each([
+    ["no local storage at all", null],
+    ["no session", {}],
+    ["a session that is not JSON", { "rackward-cloud-session": "{" }],
+    ["a session without a token", { "rackward-cloud-session": "{}" }],
+    ["a session with an empty token", { "rackward-cloud-session": '{"access_token":""}' }],
+    ["a session whose token is no text", { "rackward-cloud-session": '{"access_token":7}' }],
+  ])("signs out without asking the server when the page holds %s", async (_, entries) => {
+    const { page, logouts, backend } = overPageStorage(entries);
+    await backend.forgetSession();
+    await backend.signOut();
+    expect(page.size).toBe(0);
+    expect(logouts).toEqual([]);
   });
 });
 

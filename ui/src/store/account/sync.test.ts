@@ -773,7 +773,7 @@ describe("a note written to the cloud", () => {
 
 describe("the account's notes key", () => {
   const lockedText = `${syncedText(testTime)} ${noteKeyMissingSyncText}`;
-  const sent = (test: TestStore) => test.backend.notes.some((row) => row.note_key === "vendor:fabfilter");
+  const sent = (test: ReturnType<typeof signedInWindow>) => test.backend.notes.some((row) => row.note_key === "vendor:fabfilter");
 
   it.each([
     ["known here", "user-1", "ready", true, false, true, "ready", syncedText(testTime)],
