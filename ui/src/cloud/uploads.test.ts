@@ -107,6 +107,37 @@ describe("notes on their way to the cloud", () => {
     );
   });
 
+  it("never writes a deletion over a cloud note that does not open here", async () => {
+    const cannotOpen: CloudNoteSealer = {
+      ...memoryKeyring({ "user-1": "key-1" }),
+      open: async () => Promise.reject(new Error("keyring locked")),
+    };
+    for (const sealer of [memoryKeyring({ "user-1": "key-1" }), cannotOpen]) {
+      const backend = signedIn();
+      const theirs = sealedValue("key-2", "vendor:theirs", "x");
+      backend.writeNoteAsOther("user-1", "vendor:theirs", theirs);
+      const time = backend.notes[0]?.updated_at ?? "";
+      expect(await uploadNotes(backend, sealer, "user-1", [upload("vendor:theirs", null)])).toEqual([
+        {
+          key: "vendor:theirs",
+          outcome: "conflict",
+          copy: {
+            key: "vendor:theirs",
+            text: null,
+            deleted: false,
+            sealing: "unreadable",
+            revision: 1,
+            updatedAt: time,
+          },
+        },
+      ]);
+      expect(backend.notes).toMatchObject([
+        { note_key: "vendor:theirs", note: theirs, revision: 1, deleted_at: null },
+      ]);
+      expect(backend.calls).toEqual(["saveNotes"]);
+    }
+  });
+
   it("reads the cloud's rows of any shape, and times in the window's form", async () => {
     const copies = await openNoteRows(memoryKeyring({ "user-1": "key-1" }), "user-1", [
       null,
