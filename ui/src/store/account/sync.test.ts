@@ -22,6 +22,7 @@ import {
 import {
   activeScan,
   cloudOver,
+  deferred,
   loadedHistory,
   makeTestStore,
   seed,
@@ -395,6 +396,30 @@ describe("a full sync", () => {
     await fullSync(test);
     expect(test.logged.filter(([label]) => label === "Starting Rackward cloud sync")).toHaveLength(1);
     expect(statuses.slice(-2)).toEqual([syncedText(testTime), ""]);
+  });
+
+  it("is idle only once tracked cloud work and the sync it asked for are done", async () => {
+    const test = signedInWindow();
+    const work = deferred<void>();
+    test
+      .state()
+      .account.trackCloudWork(work.promise.then(() => test.state().account.requestFullSync("notes-key")));
+    let idle = false;
+    const waiting = test
+      .state()
+      .account.whenCloudIdle()
+      .then(() => {
+        idle = true;
+      });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(idle).toBe(false);
+    work.resolve();
+    await waiting;
+    expect(test.state().account.syncStatus).toBe(syncedText(testTime));
+    expect(test.logged[0]).toEqual([
+      "Starting Rackward cloud sync",
+      { source: "notes-key", userId: "user-1", localScanCount: 2, localNoteCount: 1 },
+    ]);
   });
 
   it("is waited for until the backend answers, however long it takes", async () => {
@@ -773,7 +798,8 @@ describe("a note written to the cloud", () => {
 
 describe("the account's notes key", () => {
   const lockedText = `${syncedText(testTime)} ${noteKeyMissingSyncText}`;
-  const sent = (test: ReturnType<typeof signedInWindow>) => test.backend.notes.some((row) => row.note_key === "vendor:fabfilter");
+  const sent = (test: ReturnType<typeof signedInWindow>) =>
+    test.backend.notes.some((row) => row.note_key === "vendor:fabfilter");
 
   it.each([
     ["known here", "user-1", "ready", true, false, true, "ready", syncedText(testTime)],
