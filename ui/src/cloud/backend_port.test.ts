@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { WrappedAccountKey } from "../host";
 import type { CloudBackend } from "./backend";
 import { backendPort, signOutTimeoutMilliseconds } from "./backend_port";
-import { type AccountChange, type CloudPort, unusableNoteKeyText } from "./cloud_port";
+import type { AccountChange, CloudPort } from "./cloud_port";
 import { memoryBackend } from "./memory_backend_for_tests";
 import { memoryKeyring } from "./memory_keyring_for_tests";
 
@@ -242,6 +242,8 @@ describe("the notes key through the port", () => {
   ])("refuses %s with the text that says so", async (_, password, recovery) => {
     const { backend, port } = signedInPort();
     backend.noteKeys.set("user-1", { password_wrapped: password, recovery_wrapped: recovery, revision: 1 });
-    await expect(port.readNoteKey()).rejects.toThrow(unusableNoteKeyText);
+    await expect(port.readNoteKey()).rejects.toMatchObject({
+      message: "The notes key kept in the cloud cannot be used: its form is not one this version reads.",
+    });
   });
 });
