@@ -1,6 +1,7 @@
 // The cloud port over a backend: without a project, when connecting fails, the session at start and
-// its changes, the account operations and the sign-out's time limit.
+// its changes, the account operations, the sign-out's time limit and the notes key's stored forms.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { WrappedAccountKey } from "../host";
 import type { CloudBackend } from "./backend";
 import { backendPort, signOutTimeoutMilliseconds } from "./backend_port";
 import type { AccountChange, CloudPort } from "./cloud_port";
@@ -166,5 +167,83 @@ describe("the sign-out", () => {
       throw new Error("network down");
     };
     await expect(portOver(async () => backend).port.signOut()).rejects.toThrow("network down");
+  });
+});
+
+describe("the notes key through the port", () => {
+  const wrapped = (kind: WrappedAccountKey["kind"], nonce: string): WrappedAccountKey => ({
+    version: 1,
+    algorithm: "argon2id13-xchacha20poly1305",
+    kind,
+    salt: "salt",
+    opslimit: 2,
+    memlimit: 67108864,
+    nonce,
+    ciphertext: "sealed",
+  });
+  const byPassword = wrapped("password", "n1");
+  const byCode = wrapped("recovery-code", "n2");
+  const byNewPassword = wrapped("password", "n3");
+
+  function signedInPort() {
+    const backend = memoryBackend();
+    backend.holdSession(backend.addAccount("me@example.com", "secret1"));
+    return { backend, port: portOver(async () => backend).port };
+  }
+
+  it("keeps the wrapped forms as their JSON text, and replaces only the forms it is given", async () => {
+    const { backend, port } = signedInPort();
+    expect(await port.readNoteKey()).toBeNull();
+    expect(await port.storeNoteKey({ passwordWrapped: byPassword, recoveryWrapped: byCode })).toBe("stored");
+    expect(backend.noteKeys.get("user-1")).toEqual({
+      password_wrapped: JSON.stringify(byPassword),
+      recovery_wrapped: JSON.stringify(byCode),
+      revision: 1,
+    });
+    expect(await port.storeNoteKey({ passwordWrapped: byNewPassword, recoveryWrapped: null })).toBe("exists");
+    expect(await port.readNoteKey()).toEqual({
+      passwordWrapped: byPassword,
+      recoveryWrapped: byCode,
+      revision: 1,
+    });
+
+    expect(await port.replaceNoteKey("user-1", 1, { passwordWrapped: byNewPassword })).toBe(true);
+    expect(await port.readNoteKey()).toEqual({
+      passwordWrapped: byNewPassword,
+      recoveryWrapped: byCode,
+      revision: 2,
+    });
+    expect(await port.replaceNoteKey("user-1", 1, { recoveryWrapped: null })).toBe(false);
+    expect(await port.replaceNoteKey("user-1", 2, { recoveryWrapped: null })).toBe(true);
+    expect(backend.noteKeys.get("user-1")).toMatchObject({ recovery_wrapped: null, revision: 3 });
+    expect(await port.readNoteKey()).toEqual({
+      passwordWrapped: byNewPassword,
+      recoveryWrapped: null,
+      revision: 3,
+    });
+
+    const { backend: fresh, port: freshPort } = signedInPort();
+    expect(await freshPort.storeNoteKey({ passwordWrapped: byPassword, recoveryWrapped: null })).toBe(
+      "stored",
+    );
+    expect(fresh.noteKeys.get("user-1")?.recovery_wrapped).toBeNull();
+  });
+
+  it.each([
+    ["a password form that is not JSON", "{", null],
+    ["a password form that is no object", "[1]", null],
+    ["a password form of another version", JSON.stringify({ ...byPassword, version: 2 }), null],
+    [
+      "a recovery form of another version",
+      JSON.stringify(byPassword),
+      JSON.stringify({ ...byCode, version: 0 }),
+    ],
+    ["a recovery form that is not JSON", JSON.stringify(byPassword), "sealed"],
+  ])("refuses %s with the text that says so", async (_, password, recovery) => {
+    const { backend, port } = signedInPort();
+    backend.noteKeys.set("user-1", { password_wrapped: password, recovery_wrapped: recovery, revision: 1 });
+    await expect(port.readNoteKey()).rejects.toMatchObject({
+      message: "The notes key kept in the cloud cannot be used: its form is not one this version reads.",
+    });
   });
 });

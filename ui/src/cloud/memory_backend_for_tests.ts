@@ -85,8 +85,15 @@ export function memoryBackend(): MemoryBackend {
     row: Row,
   ): SavedRow => ({ ...structuredClone(row), outcome });
 
+  /** A deletion, as the checked writes read it: `deleted` is true, not merely there. */
+  function isDeletion<Change extends NoteChangeRow | ScanChangeRow>(
+    change: Change,
+  ): change is Extract<Change, { deleted: true }> {
+    return "deleted" in change && (change as { deleted: unknown }).deleted === true;
+  }
+
   function saveNote(userId: string, change: NoteChangeRow): SavedRow {
-    const deleted = "deleted" in change;
+    const deleted = isDeletion(change);
     const note = "note" in change ? change.note : "";
     const held = backend.notes.find((row) => row.user_id === userId && row.note_key === change.note_key);
     if (held && held.note === note && (held.deleted_at !== null) === deleted) return answerOf("saved", held);
@@ -98,7 +105,7 @@ export function memoryBackend(): MemoryBackend {
     const held = backend.scans.find(
       (row) => row.user_id === userId && row.local_scan_id === change.local_scan_id,
     );
-    const deleted = "deleted" in change;
+    const deleted = isDeletion(change);
     const wanted: ScanRow = held
       ? { ...held, deleted_at: deleted ? "deleted" : null }
       : {
@@ -112,7 +119,7 @@ export function memoryBackend(): MemoryBackend {
           plugin_count: 0,
           scan_json: { plugins: [] },
         };
-    if (!("deleted" in change)) {
+    if (!isDeletion(change)) {
       Object.assign(wanted, {
         machine_name: change.machine_name,
         platform: change.platform,

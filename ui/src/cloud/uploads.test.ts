@@ -3,7 +3,7 @@
 import { describe, expect, it } from "vitest";
 import type { NoteUpload } from "../library/note_sync_state";
 import type { CloudNoteSealer } from "./cloud_port";
-import { memoryBackend } from "./memory_backend_for_tests";
+import { type MemoryBackend, memoryBackend } from "./memory_backend_for_tests";
 import { memoryKeyring, sealedValue } from "./memory_keyring_for_tests";
 import { isoTime, largestSealedNote, noteTooLargeText, openNoteRows, uploadNotes } from "./note_upload";
 import {
@@ -107,6 +107,37 @@ describe("notes on their way to the cloud", () => {
     );
   });
 
+  it("never writes a deletion over a cloud note that does not open here", async () => {
+    const cannotOpen: CloudNoteSealer = {
+      ...memoryKeyring({ "user-1": "key-1" }),
+      open: async () => Promise.reject(new Error("keyring locked")),
+    };
+    for (const sealer of [memoryKeyring({ "user-1": "key-1" }), cannotOpen]) {
+      const backend = signedIn();
+      const theirs = sealedValue("key-2", "vendor:theirs", "x");
+      backend.writeNoteAsOther("user-1", "vendor:theirs", theirs);
+      const time = backend.notes[0]?.updated_at ?? "";
+      expect(await uploadNotes(backend, sealer, "user-1", [upload("vendor:theirs", null)])).toEqual([
+        {
+          key: "vendor:theirs",
+          outcome: "conflict",
+          copy: {
+            key: "vendor:theirs",
+            text: null,
+            deleted: false,
+            sealing: "unreadable",
+            revision: 1,
+            updatedAt: time,
+          },
+        },
+      ]);
+      expect(backend.notes).toMatchObject([
+        { note_key: "vendor:theirs", note: theirs, revision: 1, deleted_at: null },
+      ]);
+      expect(backend.calls).toEqual(["saveNotes"]);
+    }
+  });
+
   it("reads the cloud's rows of any shape, and times in the window's form", async () => {
     const copies = await openNoteRows(memoryKeyring({ "user-1": "key-1" }), "user-1", [
       null,
@@ -129,22 +160,23 @@ describe("notes on their way to the cloud", () => {
   });
 });
 
-describe("scans on their way to the cloud", () => {
-  const row = (id: string, scanJson: unknown) => ({
-    user_id: "user-1",
-    local_scan_id: id,
-    machine_name: "Studio",
-    platform: "Linux",
-    scanned_at: "",
-    updated_at: "",
-    deleted_at: null,
-    plugin_count: 1,
-    scan_json: scanJson as { plugins: [] },
-  });
+/** A scan's row as the window makes it, without a scan time. */
+const scanRow = (id: string, scanJson: unknown = { plugins: [] }) => ({
+  user_id: "user-1",
+  local_scan_id: id,
+  machine_name: "Studio",
+  platform: "Linux",
+  scanned_at: "",
+  updated_at: "",
+  deleted_at: null,
+  plugin_count: 1,
+  scan_json: scanJson as { plugins: [] },
+});
 
+describe("scans on their way to the cloud", () => {
   it("counts a scan's JSON as the database writes it out", () => {
-    expect(databaseJsonBytes({ a: 1, b: [1, 2], c: { d: "é" }, e: undefined })).toBe(
-      '{"a": 1, "b": [1, 2], "c": {"d": "é"}}'.length + 1,
+    expect(databaseJsonBytes({ a: 1, b: [1, 2], c: { d: "é" }, e: undefined, f: null })).toBe(
+      '{"a": 1, "b": [1, 2], "c": {"d": "é"}, "f": null}'.length + 1,
     );
     expect(databaseJsonBytes([])).toBe(2);
     expect(databaseJsonBytes(undefined)).toBe(4);
@@ -154,25 +186,38 @@ describe("scans on their way to the cloud", () => {
 
   it("keeps a scan too large for the cloud here, sends the others, and leaves out an empty scan time", async () => {
     const backend = signedIn();
-    const huge = { plugins: [{ name: "x".repeat(largestScanJson) }] };
+    const sized = (bytes: number) => {
+      const json = { plugins: [{ name: "" }] };
+      json.plugins[0] = { name: "x".repeat(bytes - databaseJsonBytes(json)) };
+      return json;
+    };
+    const timed = { ...scanRow("timed", { plugins: [] }), scanned_at: "2025-03-01T10:00:00.000Z" };
     const outcomes = await uploadScans(backend, [
-      { row: row("huge", huge), baseRevision: null, fingerprint: "f" },
-      { row: row("fits", { plugins: [] }), baseRevision: null, fingerprint: "f" },
+      { row: scanRow("huge", sized(largestScanJson + 1)), baseRevision: null, fingerprint: "f" },
+      { row: scanRow("largest", sized(largestScanJson)), baseRevision: null, fingerprint: "f" },
+      { row: scanRow("fits", { plugins: [] }), baseRevision: null, fingerprint: "f" },
+      { row: timed, baseRevision: null, fingerprint: "f" },
     ]);
     expect(outcomes).toEqual([
       { id: "huge", outcome: "too-large", message: scanTooLargeText },
+      { id: "largest", outcome: "saved", revision: 1 },
       { id: "fits", outcome: "saved", revision: 1 },
+      { id: "timed", outcome: "saved", revision: 1 },
     ]);
-    expect(backend.scans.map((stored) => [stored.local_scan_id, stored.scanned_at])).toEqual([["fits", ""]]);
+    expect(backend.scans.map((stored) => [stored.local_scan_id, stored.scanned_at])).toEqual([
+      ["largest", ""],
+      ["fits", ""],
+      ["timed", "2025-03-01T10:00:00.000Z"],
+    ]);
     expect(await uploadScans(backend, [])).toEqual([]);
     expect(backend.calls).toEqual(["saveScans"]);
   });
 
   it("sends a deletion again over a change made meanwhile, and answers what the cloud took", async () => {
     const backend = signedIn();
-    backend.writeScanAsOther(row("changed", { plugins: [] }));
-    backend.writeScanAsOther(row("changed", { plugins: [{ name: "B" }] }));
-    backend.writeScanAsOther(row("known", { plugins: [] }));
+    backend.writeScanAsOther(scanRow("changed", { plugins: [] }));
+    backend.writeScanAsOther(scanRow("changed", { plugins: [{ name: "B" }] }));
+    backend.writeScanAsOther(scanRow("known", { plugins: [] }));
     expect(
       await uploadScanDeletions(backend, [
         { id: "changed", baseRevision: 1 },
@@ -182,5 +227,38 @@ describe("scans on their way to the cloud", () => {
     ).toEqual(["known", "never-sent", "changed"]);
     expect(backend.scans.every((stored) => stored.deleted_at !== null)).toBe(true);
     expect(await uploadScanDeletions(backend, [])).toEqual([]);
+  });
+
+  it("leaves a deletion untaken when another change beats it again", async () => {
+    const backend = signedIn();
+    backend.writeScanAsOther(scanRow("busy", { plugins: [] }));
+    backend.writeScanAsOther(scanRow("busy", { plugins: [{ name: "B" }] }));
+    let writes = 0;
+    backend.beforeCall = (operation) => {
+      writes += operation === "saveScans" ? 1 : 0;
+      if (writes === 2) backend.writeScanAsOther(scanRow("busy", { plugins: [{ name: "C" }] }));
+    };
+    expect(await uploadScanDeletions(backend, [{ id: "busy", baseRevision: 1 }])).toEqual([]);
+    expect(backend.scans).toMatchObject([{ local_scan_id: "busy", revision: 3, deleted_at: null }]);
+  });
+});
+
+describe("a checked write the cloud answers only in part", () => {
+  it.each([
+    [
+      "scan",
+      (backend: MemoryBackend) =>
+        uploadScans(backend, [{ row: scanRow("kept"), baseRevision: null, fingerprint: "f" }]),
+    ],
+    [
+      "note",
+      (backend: MemoryBackend) =>
+        uploadNotes(backend, memoryKeyring({ "user-1": "key-1" }), "user-1", [upload("kept", "text")]),
+    ],
+  ] as const)("is never taken as saved: a %s without an answer fails the write", async (kind, write) => {
+    const backend = signedIn();
+    backend.saveScans = async () => [];
+    backend.saveNotes = async () => [];
+    await expect(write(backend)).rejects.toThrow(`The cloud gave no answer for the ${kind} kept.`);
   });
 });

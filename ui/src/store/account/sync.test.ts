@@ -13,6 +13,7 @@ import { scanFingerprint } from "../../library/scan_sync_state";
 import {
   deletedNoteSyncedText,
   noteDeleteFailedText,
+  noteKeyMissingSyncText,
   noteSyncedText,
   noteSyncFailedText,
   syncedText,
@@ -21,6 +22,7 @@ import {
 import {
   activeScan,
   cloudOver,
+  deferred,
   loadedHistory,
   makeTestStore,
   seed,
@@ -396,6 +398,30 @@ describe("a full sync", () => {
     expect(statuses.slice(-2)).toEqual([syncedText(testTime), ""]);
   });
 
+  it("is idle only once tracked cloud work and the sync it asked for are done", async () => {
+    const test = signedInWindow();
+    const work = deferred<void>();
+    test
+      .state()
+      .account.trackCloudWork(work.promise.then(() => test.state().account.requestFullSync("notes-key")));
+    let idle = false;
+    const waiting = test
+      .state()
+      .account.whenCloudIdle()
+      .then(() => {
+        idle = true;
+      });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(idle).toBe(false);
+    work.resolve();
+    await waiting;
+    expect(test.state().account.syncStatus).toBe(syncedText(testTime));
+    expect(test.logged[0]).toEqual([
+      "Starting Rackward cloud sync",
+      { source: "notes-key", userId: "user-1", localScanCount: 2, localNoteCount: 1 },
+    ]);
+  });
+
   it("is waited for until the backend answers, however long it takes", async () => {
     const test = signedInWindow();
     test.backend.beforeCall = () => new Promise((resolve) => setTimeout(resolve, 5));
@@ -492,9 +518,24 @@ describe("changes made here and on another computer", () => {
     expect(storedScans(other.test.database)[1]?.plugins[0]?.vendor).toBe("Fab Filter");
     await fullSync(other.test);
     expect(other.test.backend.scans.find((entry) => entry.local_scan_id === localScan.id)?.revision).toBe(2);
+    const calls = other.test.backend.calls.length;
+    const reads = other.test.host.readScanHistory.mock.calls.length;
     other.test.state().account.keepScanVersion("no-such-scan");
     await other.test.state().account.takeOtherScanVersion("no-such-scan");
+    await other.test.state().account.whenCloudIdle();
     expect(other.test.state().account.scanSync.conflicts).toEqual({});
+    expect(other.test.backend.calls.length).toBe(calls);
+    expect(other.test.host.readScanHistory.mock.calls.length).toBe(reads);
+  });
+
+  it("keeps the choice waiting when the history here cannot be read to take the other's scan", async () => {
+    const { test, mine } = await changedOnBoth();
+    await fullSync(test);
+    test.host.readScanHistory.mockRejectedValueOnce(new Error("disk gone"));
+    await test.state().account.takeOtherScanVersion(localScan.id);
+    expect(test.logged.at(-1)).toEqual(["Could not read the scan history:", new Error("disk gone")]);
+    expect(test.state().account.scanSync.conflicts[localScan.id]).toMatchObject({ revision: 2 });
+    expect(test.state().library.heldScans.find((entry) => entry.id === localScan.id)).toEqual(mine);
   });
 
   it("holds a scan whole while it waits for a choice, for the list of what differs", async () => {
@@ -660,6 +701,25 @@ describe("a note written to the cloud", () => {
     expect(test.backend.notes.find((row) => row.note_key === "vendor:fabfilter")?.user_id).toBe(other.userId);
   });
 
+  it("waits for the user's choice when another computer wrote the note first", async () => {
+    const test = signedInWindow();
+    const theirNote = { ...emptyNote(), notes: "Written on the other computer" };
+    test.backend.writeNoteAsOther("user-1", "vendor:fabfilter", sealed("vendor:fabfilter", theirNote));
+    expect(await test.state().account.syncNote("vendor:fabfilter", "save")).toBe("conflict");
+    expect(test.state().account.syncStatus).toBe(
+      "1 reinstall note was changed on another computer too. Choose which version to keep.",
+    );
+    expect(test.state().notes.notes["vendor:fabfilter"]).toEqual(localNote);
+    expect(test.state().notes.sync.conflicts["vendor:fabfilter"]).toMatchObject({
+      note: theirNote,
+      revision: 1,
+    });
+    expect(test.backend.notes.find((row) => row.note_key === "vendor:fabfilter")?.note).toBe(
+      sealed("vendor:fabfilter", theirNote),
+    );
+    expect(test.state().account.lastSyncAt).toBe("");
+  });
+
   it("is not sent while it waits for the user's choice", async () => {
     const test = signedInWindow();
     const conflict = { note: cloudNote, deleted: false, unreadable: false, revision: 2, updatedAt: time };
@@ -733,6 +793,100 @@ describe("a note written to the cloud", () => {
     expect(test.backend.calls).toEqual([]);
     expect(test.state().account.syncStatus).toBe("Before");
     expect(test.database.contents().values["rackward-scan-sync"]).toBeUndefined();
+  });
+});
+
+describe("the account's notes key", () => {
+  const lockedText = `${syncedText(testTime)} ${noteKeyMissingSyncText}`;
+  const sent = (test: ReturnType<typeof signedInWindow>) =>
+    test.backend.notes.some((row) => row.note_key === "vendor:fabfilter");
+
+  it.each([
+    ["known here", "user-1", "ready", true, false, true, "ready", syncedText(testTime)],
+    ["found in the keyring", "user-1", "unknown", true, true, true, "ready", syncedText(testTime)],
+    ["missing from the keyring", "user-1", "unknown", false, true, false, "locked", lockedText],
+    ["known only for another account", "user-2", "ready", false, true, false, "locked", lockedText],
+    ["being unlocked", "user-1", "unlocking", true, false, false, "unlocking", syncedText(testTime)],
+  ] as const)(
+    "lets a full sync send the notes only when it is here: %s",
+    async (_, keyUser, status, inKeyring, asked, notesSent, statusAfter, line) => {
+      const keyring = memoryKeyring(inKeyring ? { "user-1": "key-1" } : {});
+      const test = signedInWindow(signedInBackend(), undefined, undefined, keyring);
+      const askedFor: string[] = [];
+      const has = keyring.has.bind(keyring);
+      keyring.has = async (userId) => {
+        askedFor.push(userId);
+        return has(userId);
+      };
+      seed(test.store, { account: { noteKey: { userId: keyUser, status } } });
+      await fullSync(test);
+      expect(askedFor).toEqual(asked ? ["user-1"] : []);
+      expect(sent(test)).toBe(notesSent);
+      expect(test.backend.scans.some((row) => row.local_scan_id === localScan.id)).toBe(true);
+      expect(test.state().account.noteKey).toEqual({ userId: "user-1", status: statusAfter });
+      expect(test.state().account.syncStatus).toBe(line);
+    },
+  );
+
+  it("is taken as missing when the keyring cannot answer, or when an unlock starts while it is asked", async () => {
+    const failing = signedInWindow();
+    seed(failing.store, { account: { noteKey: { userId: "user-1", status: "unknown" } } });
+    failing.keyring.has = async () => {
+      throw new Error("keyring locked");
+    };
+    await fullSync(failing);
+    expect(sent(failing)).toBe(false);
+    expect(failing.state().account.noteKey.status).toBe("locked");
+
+    const racing = signedInWindow();
+    seed(racing.store, { account: { noteKey: { userId: "user-1", status: "unknown" } } });
+    racing.keyring.has = async () => {
+      seed(racing.store, { account: { noteKey: { userId: "user-1", status: "unlocking" } } });
+      return true;
+    };
+    await fullSync(racing);
+    expect(sent(racing)).toBe(false);
+    expect(racing.state().account.noteKey.status).toBe("unlocking");
+  });
+
+  it.each([
+    ["locked", "user-1", "locked"],
+    ["being unlocked", "user-1", "unlocking"],
+    ["known only for another account", "user-2", "ready"],
+  ] as const)(
+    "keeps a note written while the key is %s on this computer, and says why",
+    async (_, userId, status) => {
+      const test = signedInWindow();
+      seed(test.store, { account: { noteKey: { userId, status } } });
+      expect(await test.state().account.syncNote("vendor:fabfilter", "save")).toBe("local");
+      expect(test.backend.calls).toEqual([]);
+      expect(test.state().account.syncStatus).toBe(noteKeyMissingSyncText);
+    },
+  );
+});
+
+describe("a full sync that cannot read the history here", () => {
+  it.each([
+    ["before it sends anything", 1, []],
+    [
+      "when it lays the cloud's answers over it",
+      2,
+      ["saveScans", "saveNotes", "downloadScans", "downloadNotes"],
+    ],
+  ])("pauses %s, and leaves the last sync time alone", async (_, failingRead, calls) => {
+    const test = signedInWindow();
+    let reads = 0;
+    test.host.readScanHistory.mockImplementation(async (...args) => {
+      reads += 1;
+      if (reads === failingRead) throw new Error("disk gone");
+      return test.database.readScanHistory(...args);
+    });
+    await fullSync(test);
+    expect(test.backend.calls.filter((call) => call !== "currentSession")).toEqual(calls);
+    expect(test.state().account.syncStatus).toBe(syncStatusTexts.paused);
+    expect(test.state().account.lastSyncAt).toBe("");
+    expect(test.logged.at(-1)).toEqual(["Sync failed:", new Error("disk gone")]);
+    expect(test.state().library.history.map((entry) => entry.id)).toEqual([localScan.id, olderLocalScan.id]);
   });
 });
 
