@@ -303,7 +303,8 @@ describe("signing this computer out after its stored session was forgotten", () 
     const keptHere = new Map<string, string>();
     const here = freshClient(keptHere);
     const made = await here.backend.signUp(email, "studio-secret");
-    const elsewhere = freshClient().backend;
+    const other = freshClient();
+    const elsewhere = other.backend;
     expect(await elsewhere.signIn(email, "studio-secret")).toEqual(made);
     await here.backend.requestPasswordReset(email, resetPage);
     const token = JSON.parse(keptHere.get("rackward-cloud-session") ?? "{}").access_token;
@@ -325,11 +326,24 @@ describe("signing this computer out after its stored session was forgotten", () 
     expect(await elsewhere.downloadNotes()).toEqual([]);
     expect(await elsewhere.currentSession()).toEqual(made);
 
-    // The other computer signs out everywhere first: this computer's ended session is signed out already.
-    const again = freshClient();
-    await again.backend.signIn(email, "studio-secret");
-    await again.backend.forgetSession();
+    // Signing out without a forgotten session still ends only that computer's session.
+    const elsewhereRequests = other.requests;
+    elsewhereRequests.length = 0;
     await elsewhere.signOut();
+    expect(elsewhereRequests).toEqual(["POST /auth/v1/logout?scope=local"]);
+
+    // A session the server has ended meanwhile (every session of the user, ended from outside) is
+    // signed out already.
+    const againKept = new Map<string, string>();
+    const again = freshClient(againKept);
+    await again.backend.signIn(email, "studio-secret");
+    const againToken = JSON.parse(againKept.get("rackward-cloud-session") ?? "{}").access_token;
+    const everywhere = await fetch(`${standIn.url}/auth/v1/logout?scope=global`, {
+      method: "POST",
+      headers: { apikey: standIn.publishableKey, authorization: `Bearer ${againToken}` },
+    });
+    expect(everywhere.status).toBe(204);
+    await again.backend.forgetSession();
     await expect(again.backend.signOut()).resolves.toBeUndefined();
   }, 30_000);
 

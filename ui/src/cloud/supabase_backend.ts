@@ -99,11 +99,11 @@ export function supabaseBackend(client: SupabaseClient, storage: SessionStorage 
     },
     async signOut() {
       const token = forgottenToken;
+      // This computer's session only: the user's other computers stay signed in.
       if (!token) {
-        checked(await client.auth.signOut());
+        checked(await client.auth.signOut({ scope: "local" }));
         return;
       }
-      // This computer's session only: the user's other computers stay signed in.
       const { error } = await client.auth.admin.signOut(token, "local");
       forgottenToken = null;
       // A token or session the server no longer knows is signed out already.
