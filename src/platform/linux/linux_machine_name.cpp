@@ -7,6 +7,7 @@
 
 #include "common/file_reading.hpp"
 #include "common/unicode_text.hpp"
+#include "platform/linux/environment_file.hpp"
 
 namespace rackward {
 namespace {
@@ -14,32 +15,6 @@ namespace {
 // Blanks around a line of these files are layout; a value's own white space is trimmed later.
 std::string_view trim_ascii_blanks(std::string_view line) {
   return strip_ascii_characters(line, " \t\r");
-}
-
-// A value as the shell would read it: "double quoted" with backslash escapes, 'single quoted'
-// literally, or bare with backslash escapes.
-std::string unquote_value(std::string_view value) {
-  std::string text;
-  char quote = '\0';
-  for (std::size_t index = 0; index < value.size(); ++index) {
-    const char character = value[index];
-    if (quote == '\'') {
-      if (character == '\'') {
-        quote = '\0';
-      } else {
-        text += character;
-      }
-    } else if (character == '\\' && index + 1 < value.size()) {
-      text += value[++index];
-    } else if (quote == '"' && character == '"') {
-      quote = '\0';
-    } else if (quote == '\0' && (character == '"' || character == '\'')) {
-      quote = character;
-    } else {
-      text += character;
-    }
-  }
-  return text;
 }
 
 std::optional<std::string> usable_name(std::optional<std::string> candidate) {
@@ -58,17 +33,7 @@ std::optional<std::string> kernel_hostname() {
 }  // namespace
 
 std::optional<std::string> pretty_hostname_from_machine_info(std::string_view machine_info) {
-  constexpr std::string_view key = "PRETTY_HOSTNAME=";
-  std::optional<std::string> value;
-  std::size_t begin = 0;
-  while (begin < machine_info.size()) {
-    auto end = machine_info.find('\n', begin);
-    if (end == std::string_view::npos) end = machine_info.size();
-    const auto line = trim_ascii_blanks(machine_info.substr(begin, end - begin));
-    if (line.starts_with(key)) value = unquote_value(line.substr(key.size()));
-    begin = end + 1;
-  }
-  return value;
+  return environment_file_value(machine_info, "PRETTY_HOSTNAME");
 }
 
 std::optional<std::string> hostname_from_hostname_file(std::string_view hostname_file) {
