@@ -9,6 +9,7 @@ import type {
   RebuildRequest,
   ScanOptions,
 } from "./library/backend_records";
+import type { LibraryExportReport, LibraryImportReport } from "./library/library_files";
 import type {
   LocalDataStatus,
   LocalStorageImportReport,
@@ -322,20 +323,6 @@ export function importLocalStorage(data: LocalStorageImport): Promise<LocalStora
 /** What a library file holds: the active scan alone, or the whole history. */
 export type LibraryContents = "active-scan" | "history";
 
-/** What an export wrote. */
-export interface LibraryExportReport {
-  path: string;
-  scans: number;
-  /** Notes with content in the file. */
-  notes: number;
-  /** Deleted notes whose time the file keeps, so that the deletion reaches the other computer. */
-  deletedNotes: number;
-  /** Keys of notes that this computer's keys do not open: they are not in the file. */
-  notesLeftOut: string[];
-  /** False for an export without notes. */
-  notesSealed: boolean;
-}
-
 /**
  * Writes the active scan or the whole history, with its vendor edits, to a library file at `path`
  * (absolute, as the save dialog gives it; written whole or not at all). The notes are sealed under
@@ -364,24 +351,6 @@ export interface LibraryFileSummary {
 /** Reads a library file's header; fails with a sentence for a file that cannot be imported. */
 export function inspectLibraryFile(path: string): Promise<LibraryFileSummary> {
   return invoke<LibraryFileSummary>("inspect_library_file", { path });
-}
-
-/** What an import changed. The window reads the history and the notes again afterwards. */
-export interface LibraryImportReport {
-  scansAdded: number;
-  /** Another computer's scans replaced by the file's copy, which was changed later. */
-  scansUpdated: number;
-  /** Already here. */
-  scansSkipped: number;
-  /** Not added: an import fills the history to 50 scans at most. */
-  scansLeftOut: number;
-  notesAdded: number;
-  notesUpdated: number;
-  notesDeleted: number;
-  /** Changed here later than in the file, so kept. */
-  notesKept: number;
-  /** The active scan after the import. */
-  activeScanId: string;
 }
 
 /**

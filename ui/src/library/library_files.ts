@@ -7,25 +7,36 @@ import { newestTwoScansOfThisComputer } from "./scan_diff";
 
 export type LibraryFileKind = "library" | "csv";
 
-/** What the native side says an export wrote. */
-export interface ExportedLibrary {
+/** What an export wrote, as the native side reports it. */
+export interface LibraryExportReport {
   path: string;
   scans: number;
+  /** Notes with content in the file. */
   notes: number;
-  notesLeftOut: readonly string[];
+  /** Deleted notes whose time the file keeps, so that the deletion reaches the other computer. */
+  deletedNotes: number;
+  /** Keys of notes that this computer's keys do not open: they are not in the file. */
+  notesLeftOut: string[];
+  /** False for an export without notes. */
   notesSealed: boolean;
 }
 
-/** What the native side says an import changed. */
-export interface ImportedLibrary {
+/** What an import changed, as the native side reports it. The window reads the history and the notes again afterwards. */
+export interface LibraryImportReport {
   scansAdded: number;
+  /** Another computer's scans replaced by the file's copy, which was changed later. */
   scansUpdated: number;
+  /** Already here. */
   scansSkipped: number;
+  /** Not added: an import fills the history to 50 scans at most. */
   scansLeftOut: number;
   notesAdded: number;
   notesUpdated: number;
   notesDeleted: number;
+  /** Changed here later than in the file, so kept. */
   notesKept: number;
+  /** The active scan after the import. */
+  activeScanId: string;
 }
 
 /** The name the save dialog proposes: "Rackward Library 2025-03-05.rackward" (the local date). */
@@ -56,7 +67,7 @@ function counted(count: number, one: string, many: string): string {
 }
 
 /** What an export wrote, for the status line. */
-export function exportOutcomeText(report: ExportedLibrary): string {
+export function exportOutcomeText(report: Omit<LibraryExportReport, "deletedNotes">): string {
   const parts = [counted(report.scans, "scan", "scans")];
   if (report.notesSealed) parts.push(counted(report.notes, "note", "notes"));
   let text = `Library saved to ${report.path} (${parts.join(", ")}${report.notesSealed ? "" : ", without notes"}).`;
@@ -73,7 +84,7 @@ export function csvOutcomeText(written: { path: string; plugins: number }): stri
 }
 
 /** What an import changed, for the status line. */
-export function importOutcomeText(report: ImportedLibrary): string {
+export function importOutcomeText(report: Omit<LibraryImportReport, "activeScanId">): string {
   const scans = [`${counted(report.scansAdded, "scan", "scans")} added`];
   if (report.scansUpdated > 0) scans.push(`${report.scansUpdated} updated`);
   if (report.scansSkipped > 0) scans.push(`${report.scansSkipped} already here`);

@@ -1,11 +1,11 @@
 import { describe, expect, it } from "vitest";
-import type {
-  LibraryExportReport,
-  LibraryFileSummary,
-  LibraryImportReport,
-  ScanComparison,
-} from "../../host";
-import { passphraseMissingText, passphrasesDifferText } from "../../library/library_files";
+import type { LibraryFileSummary, ScanComparison } from "../../host";
+import {
+  type LibraryExportReport,
+  type LibraryImportReport,
+  passphraseMissingText,
+  passphrasesDifferText,
+} from "../../library/library_files";
 import { normalizeNote } from "../../library/notes";
 import { plugin, scan, seed, storedScans, storeWithHistory, testTime } from "../test_support";
 import { passphraseNeededText, sameScanText, twoScansNeededText } from "./slice";
