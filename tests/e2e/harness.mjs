@@ -469,6 +469,48 @@ export class Window {
     return this.text(".status-line");
   }
 
+  /**
+   * Scans the default folders plus `folder` through the scan settings dialog, until the status line
+   * reads `complete`; after a first scan the first-scan screen is closed with "Maybe later".
+   */
+  async scanCustomFolder(
+    folder,
+    { firstScan = true, complete = /^Scan complete\. \d+ plugins found\.$/, timeout = 60000 } = {},
+  ) {
+    await this.press(firstScan ? "Scan My Plugins" : "Re-scan Plugins");
+    await this.seeText("Choose scan settings");
+    await this.clickText("Custom folders");
+    await this.type("Include these folders", folder, { replace: true });
+    await this.press("Start scan");
+    await waitUntil(async () => complete.test(await this.statusLine()), {
+      message: "the scan to complete",
+      timeout,
+    });
+    if (firstScan) {
+      await this.seeText("Your plugin library is ready.");
+      await this.press("Maybe later");
+      await waitUntil(async () => !(await this.sees("Your plugin library is ready.")), {
+        message: "the first-scan screen to close",
+      });
+    }
+  }
+
+  /** The vendor section of the library whose heading names vendor, as an XPath region. */
+  sectionXpath(vendor) {
+    return `//section[contains(@class, "vendor-section")][.//h3//*[contains(@class, "vendor-section__name")][normalize-space(.)=${xpathLiteral(vendor)}]]`;
+  }
+
+  /** The summary of a vendor's note while its group is expanded; null when none shows. */
+  summaryOf(vendor) {
+    return this.app.execute(
+      `const section = [...document.querySelectorAll(".vendor-section")]
+         .find((candidate) => candidate.querySelector(".vendor-section__name").textContent === arguments[0]);
+       const box = section && section.querySelector(":scope > .vendor-section__body > .note-summary");
+       return box ? box.textContent : null;`,
+      [vendor],
+    );
+  }
+
   /** Waits until the status line reads exactly text. */
   async waitForStatus(text) {
     await waitUntil(async () => (await this.statusLine()) === text, {

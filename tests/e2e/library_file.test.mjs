@@ -57,42 +57,8 @@ const valhallaRoom = {
 };
 
 class LibraryFileWindow extends Window {
-  /** Scans the default folders plus `folder` through the scan settings dialog. */
-  async scanFolder(folder, { firstScan }) {
-    await this.press(firstScan ? "Scan My Plugins" : "Re-scan Plugins");
-    await this.seeText("Choose scan settings");
-    await this.clickText("Custom folders");
-    await this.type("Include these folders", folder, { replace: true });
-    await this.press("Start scan");
-    await waitUntil(async () => /^Scan complete\. \d+ plugins found\.$/.test(await this.statusLine()), {
-      message: "the scan to complete",
-      timeout: 60000,
-    });
-    if (firstScan) {
-      await this.seeText("Your plugin library is ready.");
-      await this.press("Maybe later");
-      await waitUntil(async () => !(await this.sees("Your plugin library is ready.")), {
-        message: "the first-scan screen to close",
-      });
-    }
-  }
-
-  sectionXpath(vendor) {
-    return `//section[contains(@class, "vendor-section")][.//h3//*[contains(@class, "vendor-section__name")][normalize-space(.)=${xpathLiteral(vendor)}]]`;
-  }
-
   dialogXpath(heading) {
     return `//div[@role="dialog"][.//h2[normalize-space(.)=${xpathLiteral(heading)}]]`;
-  }
-
-  noteSummaryOf(vendor) {
-    return this.app.execute(
-      `const section = [...document.querySelectorAll(".vendor-section")]
-         .find((candidate) => candidate.querySelector(".vendor-section__name").textContent === arguments[0]);
-       const box = section && section.querySelector(":scope > .vendor-section__body > .note-summary");
-       return box ? box.textContent : null;`,
-      [vendor],
-    );
   }
 
   historyList() {
@@ -165,7 +131,7 @@ describe("moving a library by file", () => {
   test("a library exported with a note is imported in another data folder, where the note opens with the passphrase", async () => {
     const note = "Licence in the FabFilter account, serial FF-2291.";
     const first = await freshWindow();
-    await first.window.scanFolder(pluginTree(proQ, valhallaRoom), { firstScan: true });
+    await first.window.scanCustomFolder(pluginTree(proQ, valhallaRoom), { firstScan: true });
     await first.window.press("Add vendor note", first.window.sectionXpath("FabFilter"));
     await first.window.type("Additional Notes", note);
     await first.window.press("Save Info");
@@ -234,7 +200,7 @@ describe("moving a library by file", () => {
     assert.match(history.options[0], / · 2 plugins$/);
     await second.window.clickText("FabFilter");
     assert.equal(
-      await waitUntil(() => second.window.noteSummaryOf("FabFilter"), { message: "the imported note" }),
+      await waitUntil(() => second.window.summaryOf("FabFilter"), { message: "the imported note" }),
       note,
     );
   });
@@ -242,9 +208,9 @@ describe("moving a library by file", () => {
   test('"Compare with..." shows the plug-in that the newer scan found', async () => {
     const { app, window } = await freshWindow();
     const tree = pluginTree(proQ);
-    await window.scanFolder(tree, { firstScan: true });
+    await window.scanCustomFolder(tree, { firstScan: true });
     addBundle(tree, valhallaRoom);
-    await window.scanFolder(tree, { firstScan: false });
+    await window.scanCustomFolder(tree, { firstScan: false });
 
     await window.press("Compare with...");
     const compareDialog = window.dialogXpath("Compare scans");

@@ -170,23 +170,9 @@ class LibraryWindow extends Window {
     );
   }
 
-  summaryOf(vendor) {
-    return this.app.execute(
-      `const section = [...document.querySelectorAll(".vendor-section")]
-         .find((candidate) => candidate.querySelector(".vendor-section__name").textContent === arguments[0]);
-       const box = section && section.querySelector(":scope > .vendor-section__body > .note-summary");
-       return box ? box.textContent : null;`,
-      [vendor],
-    );
-  }
-
   /** The summary of a vendor's note once the stored notes are open, which follows the library at start. */
   summaryOnceOpened(vendor) {
     return waitUntil(() => this.summaryOf(vendor), { message: `the note summary of ${vendor}` });
-  }
-
-  sectionXpath(vendor) {
-    return `//section[contains(@class, "vendor-section")][.//h3//*[contains(@class, "vendor-section__name")][normalize-space(.)=${xpathLiteral(vendor)}]]`;
   }
 
   cardXpath(name) {
@@ -195,26 +181,6 @@ class LibraryWindow extends Window {
 
   async toggleGroup(vendor) {
     await this.clickText(vendor);
-  }
-
-  /** Scans the default folders plus folder through the scan settings dialog. */
-  async scanCustomFolder(folder, { firstScan = true } = {}) {
-    await this.press(firstScan ? "Scan My Plugins" : "Re-scan Plugins");
-    await this.seeText("Choose scan settings");
-    await this.clickText("Custom folders");
-    await this.type("Include these folders", folder, { replace: true });
-    await this.press("Start scan");
-    await waitUntil(async () => /^Scan complete\. \d+ plugins found\.$/.test(await this.statusLine()), {
-      message: "the scan to complete",
-      timeout: 60000,
-    });
-    if (firstScan) {
-      await this.seeText("Your plugin library is ready.");
-      await this.press("Maybe later");
-      await waitUntil(async () => !(await this.sees("Your plugin library is ready.")), {
-        message: "screen to close",
-      });
-    }
   }
 
   /** The control that has keyboard focus, as the user reads it: its name and the card or group it is in. */

@@ -25,6 +25,11 @@ const { binary } = buildPaths();
 
 const bundleCount = 3000;
 const vendorCount = 30;
+/** A scan of the whole tree completes with every bundle found; at this size it may take a while. */
+const studioScan = {
+  complete: new RegExp(`^Scan complete\\. ${bundleCount} plugins found\\.$`),
+  timeout: 120000,
+};
 /** The counts of a scan of the whole tree: every plug-in, and installed, since it was found here. */
 const fullCounts = /^3000 plugins · \d+ vendors? · 0 missing$/;
 
@@ -71,29 +76,6 @@ class StudioWindow extends Window {
     return this.app.execute(
       'return [...document.getElementById("scan-history-select").options].map((option) => option.textContent)',
     );
-  }
-
-  /** Scans the default folders plus `folder` through the scan settings dialog. */
-  async scanFolder(folder, { firstScan }) {
-    await this.press(firstScan ? "Scan My Plugins" : "Re-scan Plugins");
-    await this.seeText("Choose scan settings");
-    await this.clickText("Custom folders");
-    await this.type("Include these folders", folder, { replace: true });
-    await this.press("Start scan");
-    await waitUntil(
-      async () => (await this.statusLine()) === `Scan complete. ${bundleCount} plugins found.`,
-      {
-        message: "the scan to complete",
-        timeout: 120000,
-      },
-    );
-    if (firstScan) {
-      await this.seeText("Your plugin library is ready.");
-      await this.press("Maybe later");
-      await waitUntil(async () => !(await this.sees("Your plugin library is ready.")), {
-        message: "the first-scan screen to close",
-      });
-    }
   }
 }
 
@@ -160,7 +142,8 @@ describe("the local data", () => {
   test("twelve scans of a 3,000-bundle tree are all there after a restart", async () => {
     const dataDir = dataFolder();
     const first = await openWindow(dataDir);
-    for (let scan = 0; scan < 12; scan += 1) await first.window.scanFolder(tree, { firstScan: scan === 0 });
+    for (let scan = 0; scan < 12; scan += 1)
+      await first.window.scanCustomFolder(tree, { firstScan: scan === 0, ...studioScan });
     const before = await first.window.historyEntries();
     assert.equal(before.length, 12);
     await close(first.app);
@@ -181,8 +164,8 @@ describe("the local data", () => {
   test("a scan reported complete survives the process being killed at once", async () => {
     const dataDir = dataFolder();
     const first = await openWindow(dataDir);
-    await first.window.scanFolder(tree, { firstScan: true });
-    await first.window.scanFolder(tree, { firstScan: false });
+    await first.window.scanCustomFolder(tree, { firstScan: true, ...studioScan });
+    await first.window.scanCustomFolder(tree, { firstScan: false, ...studioScan });
     const listed = await first.window.historyEntries();
     const [pid, ...others] = processesWith("--data-dir", dataDir).filter((candidate) =>
       readFileSync(join("/proc", String(candidate), "cmdline"), "utf8").startsWith(binary),
