@@ -114,13 +114,20 @@ export function noteKeyActions(context: SliceContext<AccountSliceFields>): NoteK
     if (again?.userId !== session.userId) throw new Error(noteKeyTexts.wrongPassword);
   }
 
-  async function submitUnlock(session: CloudSession) {
+  /** The password typed in the dialog once it is checked; null, with the dialog asking for it, when none is typed. */
+  async function typedPassword(session: CloudSession): Promise<string | null> {
     const { password } = account().noteKeyDialog;
     if (!password) {
       setDialog({ message: noteKeyTexts.enterPassword });
-      return;
+      return null;
     }
     await checkedPassword(session, password);
+    return password;
+  }
+
+  async function submitUnlock(session: CloudSession) {
+    const password = await typedPassword(session);
+    if (password === null) return;
     const outcome = await unlockWithPassword(session, password);
     if (outcome === "needs-code") {
       setDialog({ mode: "recover", message: "", code: "" });
@@ -131,12 +138,7 @@ export function noteKeyActions(context: SliceContext<AccountSliceFields>): NoteK
 
   /** A new recovery code, for a user who lost the old one: that one stops opening the key. */
   async function submitNewCode(session: CloudSession) {
-    const { password } = account().noteKeyDialog;
-    if (!password) {
-      setDialog({ message: noteKeyTexts.enterPassword });
-      return;
-    }
-    await checkedPassword(session, password);
+    if ((await typedPassword(session)) === null) return;
     const row = await env.cloud.readNoteKey();
     if (!row) throw new Error(noteKeyTexts.missingKey);
     const made = await env.keys.replaceRecoveryCode(session.userId);
